@@ -1,0 +1,28 @@
+#include "block_header.h"
+
+#include <cctype>
+
+namespace {
+
+void PutWord(TBlockHeader& header, int offset, std::uint16_t value) {
+    header.bytes[offset] = static_cast<std::uint8_t>(value & 0xFF);
+    header.bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+}  // namespace
+
+void MakeHeader(TBlockHeader& header, std::uint8_t type, std::uint16_t start, std::uint16_t length,
+                std::uint16_t param1, std::uint16_t param2, char name) {
+    header.bytes[0] = type;
+    PutWord(header, 1, length);
+    if (type == 0 || type == 3) {
+        PutWord(header, 3, start);
+    } else if (type == 1 || type == 2) {
+        // Arrays carry a name byte instead of an address; never built by the program today.
+        const int letter = std::toupper(static_cast<unsigned char>(name)) - 64;
+        header.bytes[3] = 0;
+        header.bytes[4] = static_cast<std::uint8_t>(letter + (type == 1 ? 128 : 192));
+    }
+    PutWord(header, 5, param1);
+    PutWord(header, 7, param2);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// The 9-byte Interface 1 block header that opens every stream and snapshot file.
+// Two-byte fields are unsigned 16-bit, low byte first.
+struct TBlockHeader {
+    static constexpr int kSize = 9;
+    std::array<std::uint8_t, kSize> bytes{};
+
+    std::uint16_t Word(int offset) const {
+        return static_cast<std::uint16_t>(bytes[offset] + 256 * bytes[offset + 1]);
+    }
+    std::uint8_t Type() const { return bytes[0]; }
+    std::uint16_t Length() const { return Word(1); }
+    std::uint16_t Start() const { return Word(3); }
+    std::uint16_t Param1() const { return Word(5); }
+    std::uint16_t Param2() const { return Word(7); }
+
+    // Type 3, 6912 bytes at 16384: the Spectrum's display file.
+    bool IsScreen() const { return Type() == 3 && Length() == 6912 && Start() == 16384; }
+};
+
+void MakeHeader(TBlockHeader& header, std::uint8_t type, std::uint16_t start, std::uint16_t length,
+                std::uint16_t param1, std::uint16_t param2, char name);

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// Every failure the user must hear about travels as this exception; its message is
+// the text shown in the error box or written to the activity log.
+class TransferError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A file-system failure: what was attempted, the path and the system's own words for errno.
+[[noreturn]] void ThrowFileError(const std::string& action, const std::string& path, int error);

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The line settings read from the window's selectors at every transfer start.
+// Data bits, parity, stop bits and the RTS/CTS handshake are fixed by the link.
+struct TLineSettings {
+    std::string portName;
+    int baudRate = 9600;
+    int bufferSize = 8192;
+};
+
+// What the receive and the send need of the serial port.
+class ISerialLink {
+public:
+    virtual ~ISerialLink() = default;
+    // Applies the settings and opens the port (moving an open port to a new name).
+    // Throws TransferError with the user's message; a port it opened is closed again first.
+    virtual void Open(const TLineSettings& settings) = 0;
+    virtual void Close() = 0;  // does nothing when closed
+    virtual bool IsOpen() const = 0;
+    // Writes one byte and waits until it has left the PC or the write time-out has passed.
+    // Returns 1 when sent, 0 on time-out; throws TransferError when the system refuses it.
+    virtual int WriteByte(std::uint8_t byte) = 0;
+    // Returns at once with up to maxCount bytes from the input queue, in arrival order.
+    virtual std::size_t Read(std::uint8_t* buffer, std::size_t maxCount) = 0;
+};

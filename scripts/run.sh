@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the program and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake --build build -j"$(nproc)"
+if [[ ! -x build/ui/dazov ]]; then
+  echo "Built. The window is not part of this build yet; run scripts/test.sh for the tests."
+  exit 0
+fi
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+  echo "No desktop display found (DISPLAY and WAYLAND_DISPLAY are empty)." >&2
+  echo "Run this from a terminal inside your desktop session, or over 'ssh -X'." >&2
+  exit 1
+fi
+exec build/ui/dazov

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds the project twice and runs every test in each:
+# once with warnings treated as errors, once with the address and undefined sanitizers.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+
+# Tests that make a real window draw it off screen.
+export QT_QPA_PLATFORM=offscreen
+jobs=$(nproc)
+
+run_build() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  cmake --build "$dir" -j"$jobs"
+  (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 300)
+}
+
+run_build build-test -DDAZOV_WERROR=ON
+run_build build-sanitize -DDAZOV_WERROR=ON -DDAZOV_SANITIZE=ON

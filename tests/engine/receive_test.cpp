@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "fakes.h"
+#include "receive.h"
+#include "temp_dir.h"
+
+namespace {
+
+std::vector<std::uint8_t> Stream(std::uint8_t type, std::uint16_t length, std::uint16_t start,
+                                 std::uint16_t param1 = 0xFFFF, std::uint16_t param2 = 0xFFFF) {
+    std::vector<std::uint8_t> bytes{type,
+                                    static_cast<std::uint8_t>(length & 0xFF),
+                                    static_cast<std::uint8_t>(length >> 8),
+                                    static_cast<std::uint8_t>(start & 0xFF),
+                                    static_cast<std::uint8_t>(start >> 8),
+                                    static_cast<std::uint8_t>(param1 & 0xFF),
+                                    static_cast<std::uint8_t>(param1 >> 8),
+                                    static_cast<std::uint8_t>(param2 & 0xFF),
+                                    static_cast<std::uint8_t>(param2 >> 8)};
+    for (int i = 0; i < length; ++i) bytes.push_back(static_cast<std::uint8_t>(i * 7 + 1));
+    return bytes;
+}
+
+class ReceiveTest : public ::testing::Test {
+protected:
+    TEngineFixture f;
+    TTransferState state;
+    TTransferContext context{state, f.log, f.link, {}};
+    TLineSettings settings{"ttyUSB0", 19200, 4096};
+    TTempDir dir;
+
+    // Delivers the stream in events of the given sizes (the last size repeats).
+    void Receive(const std::vector<std::uint8_t>& stream, std::vector<std::size_t> chunks) {
+        std::size_t offset = 0;
+        std::size_t chunkIndex = 0;
+        while (offset < stream.size() && state.receiving) {
+            const std::size_t size = std::min(chunks[chunkIndex], stream.size() - offset);
+            if (chunkIndex + 1 < chunks.size()) ++chunkIndex;
+            f.link.Deliver({stream.begin() + static_cast<long>(offset),
+                            stream.begin() + static_cast<long>(offset + size)});
+            offset += size;
+            PortRxChar(context, f.link.incoming.size());
+        }
+    }
+};
+
+TEST_F(ReceiveTest, StartOpensFileAndPortAndLogs) {
+    const std::string path = dir.Path("GAME.tap");
+    StartReceive(context, settings, path);
+    EXPECT_TRUE(state.receiving);
+    EXPECT_EQ(state.direction, 1);
+    EXPECT_TRUE(state.isTap);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(f.link.settings.baudRate, 19200);
+    EXPECT_EQ(f.link.settings.bufferSize, 4096);
+    EXPECT_EQ(f.view.Messages(), (std::vector<std::string>{path, "Initializing ttyUSB0"}));
+    EXPECT_EQ(f.view.percent, "0%");
+}
+
+TEST_F(ReceiveTest, ExtensionChoosesTheFormat) {
+    struct Case {
+        const char* name;
+        bool tap, tzx, hls;
+    };
+    const Case cases[] = {
+        {"GAME.tap", true, false, false}, {"game.TZX", false, true, false},
+        {"x.hls", false, false, true},    {"x.snp", false, false, false},
+        {"x.dazov", false, false, false}, {"x", false, false, false},
+        {"a.tap.snp", false, false, false}, {"my game.Tap", true, false, false},
+    };
+    for (const Case& c : cases) {
+        StartReceive(context, settings, dir.Path(c.name));
+        EXPECT_EQ(state.isTap, c.tap) << c.name;
+        EXPECT_EQ(state.isTzx, c.tzx) << c.name;
+        EXPECT_EQ(state.isHls, c.hls) << c.name;
+        state.receiving = false;
+    }
+}
+
+TEST_F(ReceiveTest, AnyChunkingGivesTheSameFile) {
+    const std::vector<std::vector<std::size_t>> chunkings = {
+        {100000}, {1}, {2, 7, 3}, {9, 1}, {8, 2, 5000}, {4, 4, 4, 4}, {10, 6911},
+    };
+    const std::vector<std::uint8_t> stream = Stream(3, 6912, 16384);
+    for (const auto& chunks : chunkings) {
+        const std::string path = dir.Path("pic.snp");
+        StartReceive(context, settings, path);
+        Receive(stream, chunks);
+        EXPECT_FALSE(state.receiving);
+        EXPECT_EQ(ReadBytes(path), stream) << "first chunk " << chunks[0];
+        EXPECT_EQ(f.view.maximum, 6912);
+        EXPECT_EQ(f.view.position, 6912);
+        EXPECT_EQ(f.view.percent, "100%");
+    }
+}
+
+TEST_F(ReceiveTest, SurplusBytesAreDropped) {
+    std::vector<std::uint8_t> stream = Stream(3, 256, 32768);
+    const std::vector<std::uint8_t> block = stream;
+    stream.insert(stream.end(), {1, 2, 3, 4, 5});
+    const std::string path = dir.Path("code.snp");
+    StartReceive(context, settings, path);
+    f.link.Deliver(stream);
+    PortRxChar(context, stream.size());
+    EXPECT_EQ(ReadBytes(path), block);
+    EXPECT_FALSE(state.receiving);
+    // Events after completion read nothing: the bytes stay queued for the next receive.
+    f.link.Deliver({9});
+    PortRxChar(context, 1);
+    EXPECT_EQ(ReadBytes(path), block);
+    EXPECT_EQ(f.link.incoming.size(), 1u);
+}
+
+TEST_F(ReceiveTest, LengthZeroCompletesWithItsHeader) {
+    const std::vector<std::uint8_t> stream = Stream(3, 0, 32768);
+    const std::string path = dir.Path("empty.snp");
+    f.clock.Set(0, 12, 0, 0, 0);
+    StartReceive(context, settings, path);
+    Receive(stream, {1});
+    EXPECT_FALSE(state.receiving);
+    EXPECT_EQ(ReadBytes(path), stream);
+    EXPECT_EQ(f.view.Messages().back(), "Transfer completed (0.00Kb/sec)");
+}
+
+TEST_F(ReceiveTest, LargestBlock) {
+    const std::vector<std::uint8_t> stream = Stream(3, 65535, 0);
+    const std::string path = dir.Path("big.snp");
+    StartReceive(context, settings, path);
+    Receive(stream, {4093});
+    EXPECT_FALSE(state.receiving);
+    EXPECT_EQ(ReadBytes(path).size(), 9u + 65535u);
+}
+
+TEST_F(ReceiveTest, LogsHeaderThenRate) {
+    const std::vector<std::uint8_t> stream = Stream(3, 6912, 16384);
+    StartReceive(context, settings, dir.Path("pic.snp"));
+    f.clock.Set(0, 10, 0, 0, 0);
+    Receive(stream, {5});  // the header arrives split across two events
+    const auto messages = f.view.Messages();
+    ASSERT_EQ(messages.size(), 9u);
+    EXPECT_EQ(messages[2], "Block Type      : 3");
+    EXPECT_EQ(messages[3], "Start Address   : 16384");
+    EXPECT_EQ(messages[4], "Number of Bytes : 6912");
+    EXPECT_EQ(messages[7], "Starting Transfer (Get)");
+    EXPECT_EQ(messages[8], "Transfer completed (0.00Kb/sec)");
+}
+
+TEST_F(ReceiveTest, IgnoredEvents) {
+    const std::string path = dir.Path("x.snp");
+    f.link.Deliver({1, 2, 3});
+    PortRxChar(context, 3);  // no receive open
+    StartReceive(context, settings, path);
+    PortRxChar(context, 0);
+    EXPECT_EQ(f.link.incoming.size(), 3u);
+    state.direction = 2;
+    PortRxChar(context, 3);
+    EXPECT_EQ(f.link.incoming.size(), 3u);
+    EXPECT_TRUE(ReadBytes(path).empty());
+}
+
+TEST_F(ReceiveTest, ConversionsRunInOrderWhenTheirConditionsHold) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> stream;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"prog.tap", Stream(0, 11, 23813, 11, 10), {"basic", "tape"}},
+        {"pic.hls", Stream(3, 6912, 16384), {"screen", "headerless"}},
+        {"pic.tzx", Stream(3, 6912, 16384), {"screen", "tape"}},
+        {"code.snp", Stream(3, 6912, 32768), {}},
+        {"prog.snp", Stream(0, 0, 23813, 0, 0), {"basic"}},
+        {"arr.TZX", Stream(1, 5, 0), {"tape"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> ran;
+        auto record = [&ran](const char* what) {
+            return [&ran, what](TTransferState& s, TActivityLog&) {
+                EXPECT_FALSE(s.receiving);
+                EXPECT_FALSE(s.transferFile.IsOpen());
+                ran.push_back(what);
+            };
+        };
+        context.conversions = {record("basic"), record("screen"), record("headerless"),
+                               record("tape")};
+        StartReceive(context, settings, dir.Path(c.name));
+        Receive(c.stream, {1000});
+        EXPECT_EQ(ran, c.expected) << c.name;
+    }
+}
+
+TEST_F(ReceiveTest, FileThatCannotBeCreatedLeavesReceiveClosed) {
+    EXPECT_THROW(StartReceive(context, settings, dir.Path("missing/x.snp")), TransferError);
+    EXPECT_FALSE(state.receiving);
+    EXPECT_EQ(state.direction, 1);
+    EXPECT_EQ(f.link.opens, 0);
+}
+
+TEST_F(ReceiveTest, PortThatFailsToOpenClosesTheFile) {
+    f.link.openError = "Unable to open com port (win error code: 2)";
+    const std::string path = dir.Path("x.snp");
+    try {
+        StartReceive(context, settings, path);
+        FAIL() << "no error";
+    } catch (const TransferError& error) {
+        EXPECT_STREQ(error.what(), "Unable to open com port (win error code: 2)");
+    }
+    EXPECT_FALSE(state.receiving);
+    EXPECT_FALSE(state.transferFile.IsOpen());
+    EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+TEST_F(ReceiveTest, FailuresInsideTheEventEndTheReceiveAndKeepTheBytes) {
+    // A read error after 20 bytes arrived.
+    const std::vector<std::uint8_t> stream = Stream(3, 100, 32768);
+    const std::string path = dir.Path("x.snp");
+    StartReceive(context, settings, path);
+    f.link.Deliver({stream.begin(), stream.begin() + 20});
+    PortRxChar(context, 20);
+    f.link.readError = "ReadFile function failed (win error code: 5)";
+    PortRxChar(context, 5);
+    EXPECT_FALSE(state.receiving);
+    EXPECT_FALSE(state.transferFile.IsOpen());
+    EXPECT_EQ(f.view.Messages().back(), "ReadFile function failed (win error code: 5)");
+    EXPECT_TRUE(f.view.selected.back());
+    EXPECT_EQ(ReadBytes(path), std::vector<std::uint8_t>(stream.begin(), stream.begin() + 20));
+}
+
+TEST_F(ReceiveTest, AbortFromThePortEndsTheReceive) {
+    const std::string path = dir.Path("x.snp");
+    StartReceive(context, settings, path);
+    f.link.Deliver({3, 0, 1});
+    PortRxChar(context, 3);
+    AbortReceive(context, "The device was removed");
+    EXPECT_FALSE(state.receiving);
+    EXPECT_FALSE(state.transferFile.IsOpen());
+    EXPECT_EQ(f.view.Messages().back(), "The device was removed");
+    EXPECT_EQ(ReadBytes(path), (std::vector<std::uint8_t>{3, 0, 1}));
+    const std::size_t lines = f.view.lines.size();
+    AbortReceive(context, "again");  // no receive open: nothing to say
+    EXPECT_EQ(f.view.lines.size(), lines);
+}
+
+TEST_F(ReceiveTest, WriteFailureEndsTheReceive) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    StartReceive(context, settings, "/dev/full");
+    f.link.Deliver({3, 0, 0});
+    PortRxChar(context, 3);
+    EXPECT_FALSE(state.receiving);
+    EXPECT_NE(f.view.Messages().back().find("/dev/full"), std::string::npos);
+}
+
+TEST_F(ReceiveTest, ConversionFailureIsLogged) {
+    context.conversions.tape = [](TTransferState&, TActivityLog&) {
+        throw TransferError("Cannot create file \"x.tap.$$$\": Permission denied");
+    };
+    const std::string path = dir.Path("x.tap");
+    const std::vector<std::uint8_t> stream = Stream(3, 3, 32768);
+    StartReceive(context, settings, path);
+    Receive(stream, {100});
+    EXPECT_FALSE(state.receiving);
+    EXPECT_EQ(f.view.Messages().back(), "Cannot create file \"x.tap.$$$\": Permission denied");
+    EXPECT_EQ(ReadBytes(path), stream);
+}
+
+}  // namespace
+
+#include "port_rules.h"
+
+namespace {
+
+TEST(PortRules, ClosePortOnlyWhenIdle) {
+    TTransferState state;
+    TFakeLink link;
+    link.open = true;
+    state.receiving = true;
+    EXPECT_FALSE(ClosePortIfIdle(state, link));
+    EXPECT_TRUE(link.open);
+    state.receiving = false;
+    state.sending = true;
+    EXPECT_FALSE(ClosePortIfIdle(state, link));
+    state.sending = false;
+    EXPECT_TRUE(ClosePortIfIdle(state, link));
+    EXPECT_FALSE(link.open);
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "fakes.h"
+#include "send.h"
+#include "temp_dir.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Pattern(std::size_t size, std::uint8_t first) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 13 + 5);
+    if (size > 0) bytes[0] = first;
+    return bytes;
+}
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+const Bytes kLoader(CodeAutoloader.begin(), CodeAutoloader.end());
+const Bytes kScreenHeader{0x03, 0x00, 0x1B, 0x00, 0x40, 0xFF, 0xFF, 0xFF, 0xFF};
+
+class SendTest : public ::testing::Test {
+protected:
+    TEngineFixture f;
+    TTransferState state;
+    TTransferContext context{state, f.log, f.link, {}};
+    TLineSettings settings{"ttyUSB0", 9600, 8192};
+    TTempDir dir;
+
+    std::string File(const std::string& name, const Bytes& bytes) {
+        const std::string path = dir.Path(name);
+        WriteBytes(path, bytes);
+        return path;
+    }
+
+    void ExpectIdle() {
+        EXPECT_FALSE(state.sending);
+        EXPECT_FALSE(state.receiving);
+        EXPECT_FALSE(f.link.open);
+        EXPECT_FALSE(state.transferFile.IsOpen());
+    }
+};
+
+TEST(CodeAutoloader, IsTheOneLineLoader) {
+    EXPECT_EQ(kLoader, (Bytes{0, 11, 0, 5, 93, 11, 0, 10, 0, 0, 10, 7, 0, 239, 42, 34, 98, 34,
+                              175, 13}));
+}
+
+TEST_F(SendTest, BytesOnTheWire) {
+    const Bytes screen = Pattern(6912, 0x11);
+    const Bytes code = Pattern(100, 3);
+    const Bytes program = Pattern(50, 0);
+    struct Case {
+        const char* name;
+        Bytes file;
+        bool autoload;
+        Bytes wire;
+        int maximum;
+    };
+    const Case cases[] = {
+        {"pic.SCR", screen, true, Concat({kLoader, kScreenHeader, screen}), 6912},
+        {"pic.scr", screen, false, Concat({kScreenHeader, screen}), 6912},
+        {"pic.snp", screen, true, screen, -1},  // its own first 9 bytes are its header
+        {"code.snp", code, true, Concat({kLoader, code}), -1},
+        {"code.snp", code, false, code, -1},
+        {"prog.snp", program, true, program, -1},
+        {"short.scr", Pattern(6911, 3), true, Concat({kLoader, Pattern(6911, 3)}), -1},
+    };
+    for (const Case& c : cases) {
+        f.link.written.clear();
+        SendFile(context, settings, File(c.name, c.file), c.autoload);
+        EXPECT_EQ(f.link.written, c.wire) << c.name;
+        if (c.maximum >= 0) {
+            EXPECT_EQ(f.view.maximum, c.maximum) << c.name;
+        }
+        EXPECT_EQ(f.view.Messages().back().rfind("Transfer completed (", 0), 0u) << c.name;
+        ExpectIdle();
+    }
+}
+
+TEST_F(SendTest, ProgressFollowsTheHeaderLength) {
+    // A snapshot of 9 + 100 bytes whose header says 100; then one with 20 surplus bytes.
+    Bytes file{3, 100, 0, 0, 0x80, 0xFF, 0xFF, 0xFF, 0xFF};
+    const Bytes data = Pattern(100, 1);
+    file.insert(file.end(), data.begin(), data.end());
+    f.clock.Set(0, 10, 0, 0, 0);
+    SendFile(context, settings, File("a.snp", file), false);
+    EXPECT_EQ(f.view.maximum, 100);
+    EXPECT_EQ(f.view.percent, "100%");
+    EXPECT_EQ(state.byteCount, 109);
+    const auto messages = f.view.Messages();
+    EXPECT_EQ(messages[2], "Block Type      : 3");
+    EXPECT_EQ(messages[3], "Start Address   : 32768");
+    EXPECT_EQ(messages[7], "Starting Transfer (Put)");
+
+    Bytes longer = file;
+    longer.insert(longer.end(), 20, 0xAA);
+    f.link.written.clear();
+    SendFile(context, settings, File("b.snp", longer), false);
+    EXPECT_EQ(f.link.written, longer);
+    ExpectIdle();
+}
+
+TEST_F(SendTest, LogsFileAndPortFirst) {
+    const std::string path = File("x.snp", Pattern(20, 3));
+    SendFile(context, settings, path, false);
+    const auto messages = f.view.Messages();
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages[0], path);
+    EXPECT_EQ(messages[1], "Initializing ttyUSB0");
+    EXPECT_EQ(state.direction, 2);
+    EXPECT_EQ(f.link.closes, 1);
+}
+
+TEST_F(SendTest, FilesShorterThanAHeaderReportRateZero) {
+    for (std::size_t size = 0; size <= 9; ++size) {
+        f.link.written.clear();
+        state.rate = 5;
+        const Bytes file = Pattern(size, 0);
+        SendFile(context, settings, File("tiny.snp", file), false);
+        EXPECT_EQ(f.link.written, file) << size;
+        EXPECT_EQ(f.view.Messages().back(), "Transfer completed (0.00Kb/sec)") << size;
+        ExpectIdle();
+    }
+}
+
+TEST_F(SendTest, RefusedByteIsATransferError) {
+    f.link.acceptLimit = 30;
+    SendFile(context, settings, File("x.snp", Pattern(500, 3)), false);
+    EXPECT_EQ(f.view.Messages().back(), "Transfer Error");
+    EXPECT_TRUE(f.view.selected.back());
+    EXPECT_EQ(f.view.percent, "0%");
+    EXPECT_EQ(f.view.position, 0);
+    ExpectIdle();
+    f.link.acceptLimit = -1;
+    f.link.written.clear();
+    SendFile(context, settings, File("y.snp", Pattern(20, 0)), false);
+    EXPECT_EQ(f.link.written.size(), 20u);
+}
+
+TEST_F(SendTest, ReadOnlyFileCanBeSent) {
+    const std::string path = File("ro.snp", Pattern(12, 0));
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    SendFile(context, settings, path, false);
+    EXPECT_EQ(f.link.written.size(), 12u);
+}
+
+TEST_F(SendTest, MissingFileLeavesThePortAlone) {
+    EXPECT_THROW(SendFile(context, settings, dir.Path("none.snp"), false), TransferError);
+    EXPECT_EQ(f.link.opens, 0);
+    EXPECT_EQ(state.direction, 2);
+    ExpectIdle();
+}
+
+TEST_F(SendTest, PortThatFailsToOpenClosesTheFile) {
+    f.link.openError = "Unable to open com port (win error code: 2)";
+    EXPECT_THROW(SendFile(context, settings, File("x.snp", Pattern(20, 0)), false), TransferError);
+    ExpectIdle();
+}
+
+TEST_F(SendTest, RefusedWriteEndsTheSendCleanly) {
+    f.link.writeError = "WriteFile function failed (win error code: 5)";
+    try {
+        SendFile(context, settings, File("x.snp", Pattern(20, 0)), false);
+        FAIL() << "no error";
+    } catch (const TransferError& error) {
+        EXPECT_STREQ(error.what(), "WriteFile function failed (win error code: 5)");
+    }
+    ExpectIdle();
+    EXPECT_EQ(f.view.percent, "0%");
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+#include "fakes.h"
+
+#include "errors.h"
+
+void TRecordingView::AppendLogLine(const std::string& line, bool select) {
+    lines.push_back(line);
+    selected.push_back(select);
+}
+
+void TRecordingView::ShowProgress(int newMaximum, int newPosition) {
+    maximum = newMaximum;
+    position = newPosition;
+}
+
+void TRecordingView::ShowPercent(const std::string& text) { percent = text; }
+
+std::vector<std::string> TRecordingView::Messages() const {
+    std::vector<std::string> messages;
+    for (const std::string& line : lines) {
+        const auto dash = line.find(" - ");
+        messages.push_back(dash == std::string::npos ? line : line.substr(dash + 3));
+    }
+    return messages;
+}
+
+void TFixedClock::Set(std::int64_t day, int hour, int minute, int second, int millisecond) {
+    now.day = day;
+    now.time = {static_cast<std::uint16_t>(hour), static_cast<std::uint16_t>(minute),
+                static_cast<std::uint16_t>(second), static_cast<std::uint16_t>(millisecond)};
+}
+
+void TFakeLink::Open(const TLineSettings& newSettings) {
+    if (!openError.empty()) throw TransferError(openError);
+    settings = newSettings;
+    open = true;
+    ++opens;
+}
+
+int TFakeLink::WriteByte(std::uint8_t byte) {
+    if (!writeError.empty()) throw TransferError(writeError);
+    if (acceptLimit >= 0 && static_cast<long>(written.size()) >= acceptLimit) return 0;
+    written.push_back(byte);
+    return 1;
+}
+
+std::size_t TFakeLink::Read(std::uint8_t* buffer, std::size_t maxCount) {
+    if (!readError.empty()) throw TransferError(readError);
+    std::size_t n = 0;
+    while (n < maxCount && !incoming.empty()) {
+        buffer[n++] = incoming.front();
+        incoming.pop_front();
+    }
+    return n;
+}
+
+void TFakeLink::Deliver(const std::vector<std::uint8_t>& bytes) {
+    incoming.insert(incoming.end(), bytes.begin(), bytes.end());
+}

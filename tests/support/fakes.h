@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "activity_log.h"
+#include "clock.h"
+#include "serial_link.h"
+#include "transfer_view.h"
+
+// A view that records what it is shown.
+class TRecordingView : public ITransferView {
+public:
+    void AppendLogLine(const std::string& line, bool select) override;
+    void ShowProgress(int maximum, int position) override;
+    void ShowPercent(const std::string& text) override;
+    void RepaintPendingNow() override { ++repaints; }
+
+    // The message part of each line, after the date and time.
+    std::vector<std::string> Messages() const;
+
+    std::vector<std::string> lines;
+    std::vector<bool> selected;
+    int maximum = 100;
+    int position = 0;
+    std::string percent = "0%";
+    int repaints = 0;
+};
+
+// A clock that reads what the test sets; the date and time texts are fixed.
+class TFixedClock : public IClock {
+public:
+    TClockReading Now() override { return now; }
+    std::string DateText() override { return "16/12/2026"; }
+    std::string TimeText() override { return "10:20:30"; }
+    std::string DecimalSeparator() override { return separator; }
+
+    void Set(std::int64_t day, int hour, int minute, int second, int millisecond);
+
+    TClockReading now;
+    std::string separator = ".";
+};
+
+// A serial port held in memory: bytes to deliver, bytes written, and a peer that can
+// stop taking bytes after a given number.
+class TFakeLink : public ISerialLink {
+public:
+    void Open(const TLineSettings& settings) override;
+    void Close() override { open = false; ++closes; }
+    bool IsOpen() const override { return open; }
+    int WriteByte(std::uint8_t byte) override;
+    std::size_t Read(std::uint8_t* buffer, std::size_t maxCount) override;
+
+    void Deliver(const std::vector<std::uint8_t>& bytes);
+
+    bool open = false;
+    int opens = 0;
+    int closes = 0;
+    TLineSettings settings;
+    std::string openError;          // non-empty: Open throws this
+    std::string writeError;         // non-empty: WriteByte throws this
+    std::string readError;          // non-empty: Read throws this
+    long acceptLimit = -1;          // >= 0: bytes after this many are refused
+    std::vector<std::uint8_t> written;
+    std::deque<std::uint8_t> incoming;
+};
+
+// A view, clock and link with a log over them, ready to build a transfer context.
+struct TEngineFixture {
+    TRecordingView view;
+    TFixedClock clock;
+    TFakeLink link;
+    TActivityLog log{view, clock};
+};
