@@ -15,8 +15,8 @@ std::string PercentText(int position, int maximum) {
 
 std::string RateText(long double rate, const std::string& decimalSeparator) {
     std::array<char, 64> text{};
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), rate,
-                                      std::chars_format::fixed, 2);
+    const auto result =
+        std::to_chars(text.data(), text.data() + text.size(), rate, std::chars_format::fixed, 2);
     std::string number(text.data(), result.ptr);
     const auto point = number.find('.');
     if (point != std::string::npos) number.replace(point, 1, decimalSeparator);

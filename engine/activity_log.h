@@ -17,7 +17,7 @@ std::string RateText(long double rate, const std::string& decimalSeparator);
 // The activity log, the progress display and the transfer clock.
 // The progress maximum is the expected data length of the current transfer.
 class TActivityLog {
-public:
+  public:
     TActivityLog(ITransferView& view, IClock& clock) : view_(view), clock_(clock) {}
 
     void LogMessage(const std::string& message, bool select);
@@ -37,7 +37,7 @@ public:
     void StopClock(TTransferState& state);
     void ReportCompletion(TTransferState& state, bool headerComplete);
 
-private:
+  private:
     void ShowPosition(int position);
 
     ITransferView& view_;

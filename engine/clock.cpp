@@ -38,9 +38,13 @@ TClockReading TSystemClock::Now() {
     return reading;
 }
 
-std::string TSystemClock::DateText() { return Format("%x"); }
+std::string TSystemClock::DateText() {
+    return Format("%x");
+}
 
-std::string TSystemClock::TimeText() { return Format("%X"); }
+std::string TSystemClock::TimeText() {
+    return Format("%X");
+}
 
 std::string TSystemClock::DecimalSeparator() {
     const std::lconv* conv = std::localeconv();

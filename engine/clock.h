@@ -6,7 +6,7 @@
 
 // Time and locale as the activity log needs them.
 class IClock {
-public:
+  public:
     virtual ~IClock() = default;
     virtual TClockReading Now() = 0;
     virtual std::string DateText() = 0;  // today in the user's short date format
@@ -16,7 +16,7 @@ public:
 
 // The C library's clock and locale; the window uses the desktop's locale instead.
 class TSystemClock : public IClock {
-public:
+  public:
     TClockReading Now() override;
     std::string DateText() override;
     std::string TimeText() override;

@@ -6,7 +6,7 @@
 // Every failure the user must hear about travels as this exception; its message is
 // the text shown in the error box or written to the activity log.
 class TransferError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

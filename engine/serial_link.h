@@ -14,7 +14,7 @@ struct TLineSettings {
 
 // What the receive and the send need of the serial port.
 class ISerialLink {
-public:
+  public:
     virtual ~ISerialLink() = default;
     // Applies the settings and opens the port (moving an open port to a new name).
     // Throws TransferError with the user's message; a port it opened is closed again first.

@@ -4,7 +4,9 @@
 
 #include "errors.h"
 
-TTransferFile::~TTransferFile() { Discard(); }
+TTransferFile::~TTransferFile() {
+    Discard();
+}
 
 void TTransferFile::CreateForWriting(const std::string& path) {
     Discard();

@@ -8,7 +8,7 @@
 // received byte is with the operating system as soon as it is handled. Every failure
 // throws a TransferError naming the file.
 class TTransferFile {
-public:
+  public:
     TTransferFile() = default;
     TTransferFile(const TTransferFile&) = delete;
     TTransferFile& operator=(const TTransferFile&) = delete;
@@ -26,7 +26,7 @@ public:
     void Close();    // reports a failed close
     void Discard();  // closes quietly; used only while another error is already on its way
 
-private:
+  private:
     std::FILE* file_ = nullptr;
     std::string path_;
 };

@@ -4,7 +4,7 @@
 
 // What the engine needs of the window: the activity log and the progress display.
 class ITransferView {
-public:
+  public:
     virtual ~ITransferView() = default;
     // Appends a line to the log; with select, the new line becomes the selected one.
     virtual void AppendLogLine(const std::string& line, bool select) = 0;

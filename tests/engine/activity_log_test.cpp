@@ -1,6 +1,7 @@
+#include "activity_log.h"
+
 #include <gtest/gtest.h>
 
-#include "activity_log.h"
 #include "fakes.h"
 
 namespace {
@@ -37,9 +38,9 @@ TEST(ActivityLog, PercentRoundsToEvenAndHoldsTheEnds) {
         const char* text;
     };
     const Case cases[] = {
-        {1, 200, "0%"},   {3, 200, "2%"},      {5, 200, "2%"},     {7, 200, "4%"},
-        {0, 6912, "0%"},  {6912, 6912, "100%"}, {1, 3, "33%"},     {2, 3, "67%"},
-        {0, 0, "100%"},   {65535, 65535, "100%"}, {1, 65535, "0%"},
+        {1, 200, "0%"},  {3, 200, "2%"},         {5, 200, "2%"},   {7, 200, "4%"},
+        {0, 6912, "0%"}, {6912, 6912, "100%"},   {1, 3, "33%"},    {2, 3, "67%"},
+        {0, 0, "100%"},  {65535, 65535, "100%"}, {1, 65535, "0%"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PercentText(c.position, c.maximum), c.text) << c.position << "/" << c.maximum;
@@ -67,7 +68,7 @@ TEST(ActivityLog, RateText) {
         const char* text;
     };
     const Case cases[] = {
-        {2.25L, ".", "2.25"}, {2.25L, ",", "2,25"}, {0, ".", "0.00"},
+        {2.25L, ".", "2.25"},         {2.25L, ",", "2,25"},  {0, ".", "0.00"},
         {1234.5678L, ".", "1234.57"}, {0.004L, ".", "0.00"},
     };
     for (const Case& c : cases) EXPECT_EQ(RateText(c.rate, c.separator), c.text);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "block_header.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -31,7 +31,8 @@ TEST(BlockHeader, ReadsFieldsLowByteFirst) {
 TEST(BlockHeader, MakeHeaderBuildsTheScreenHeader) {
     TBlockHeader header;
     MakeHeader(header, 3, 16384, 6912, 65535, 65535, '\0');
-    const std::array<std::uint8_t, 9> expected{0x03, 0x00, 0x1B, 0x00, 0x40, 0xFF, 0xFF, 0xFF, 0xFF};
+    const std::array<std::uint8_t, 9> expected{0x03, 0x00, 0x1B, 0x00, 0x40,
+                                               0xFF, 0xFF, 0xFF, 0xFF};
     EXPECT_EQ(header.bytes, expected);
 }
 

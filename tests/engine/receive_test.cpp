@@ -1,9 +1,10 @@
+#include "receive.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "fakes.h"
-#include "receive.h"
 #include "temp_dir.h"
 
 namespace {
@@ -24,7 +25,7 @@ std::vector<std::uint8_t> Stream(std::uint8_t type, std::uint16_t length, std::u
 }
 
 class ReceiveTest : public ::testing::Test {
-protected:
+  protected:
     TEngineFixture f;
     TTransferState state;
     TTransferContext context{state, f.log, f.link, {}};
@@ -65,9 +66,9 @@ TEST_F(ReceiveTest, ExtensionChoosesTheFormat) {
         bool tap, tzx, hls;
     };
     const Case cases[] = {
-        {"GAME.tap", true, false, false}, {"game.TZX", false, true, false},
-        {"x.hls", false, false, true},    {"x.snp", false, false, false},
-        {"x.dazov", false, false, false}, {"x", false, false, false},
+        {"GAME.tap", true, false, false},   {"game.TZX", false, true, false},
+        {"x.hls", false, false, true},      {"x.snp", false, false, false},
+        {"x.dazov", false, false, false},   {"x", false, false, false},
         {"a.tap.snp", false, false, false}, {"my game.Tap", true, false, false},
     };
     for (const Case& c : cases) {

@@ -1,9 +1,10 @@
+#include "send.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "fakes.h"
-#include "send.h"
 #include "temp_dir.h"
 
 namespace {
@@ -27,7 +28,7 @@ const Bytes kLoader(CodeAutoloader.begin(), CodeAutoloader.end());
 const Bytes kScreenHeader{0x03, 0x00, 0x1B, 0x00, 0x40, 0xFF, 0xFF, 0xFF, 0xFF};
 
 class SendTest : public ::testing::Test {
-protected:
+  protected:
     TEngineFixture f;
     TTransferState state;
     TTransferContext context{state, f.log, f.link, {}};
@@ -49,8 +50,8 @@ protected:
 };
 
 TEST(CodeAutoloader, IsTheOneLineLoader) {
-    EXPECT_EQ(kLoader, (Bytes{0, 11, 0, 5, 93, 11, 0, 10, 0, 0, 10, 7, 0, 239, 42, 34, 98, 34,
-                              175, 13}));
+    EXPECT_EQ(kLoader,
+              (Bytes{0, 11, 0, 5, 93, 11, 0, 10, 0, 0, 10, 7, 0, 239, 42, 34, 98, 34, 175, 13}));
 }
 
 TEST_F(SendTest, BytesOnTheWire) {

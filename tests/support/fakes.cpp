@@ -12,7 +12,9 @@ void TRecordingView::ShowProgress(int newMaximum, int newPosition) {
     position = newPosition;
 }
 
-void TRecordingView::ShowPercent(const std::string& text) { percent = text; }
+void TRecordingView::ShowPercent(const std::string& text) {
+    percent = text;
+}
 
 std::vector<std::string> TRecordingView::Messages() const {
     std::vector<std::string> messages;

@@ -12,7 +12,7 @@
 
 // A view that records what it is shown.
 class TRecordingView : public ITransferView {
-public:
+  public:
     void AppendLogLine(const std::string& line, bool select) override;
     void ShowProgress(int maximum, int position) override;
     void ShowPercent(const std::string& text) override;
@@ -31,7 +31,7 @@ public:
 
 // A clock that reads what the test sets; the date and time texts are fixed.
 class TFixedClock : public IClock {
-public:
+  public:
     TClockReading Now() override { return now; }
     std::string DateText() override { return "16/12/2026"; }
     std::string TimeText() override { return "10:20:30"; }
@@ -46,9 +46,12 @@ public:
 // A serial port held in memory: bytes to deliver, bytes written, and a peer that can
 // stop taking bytes after a given number.
 class TFakeLink : public ISerialLink {
-public:
+  public:
     void Open(const TLineSettings& settings) override;
-    void Close() override { open = false; ++closes; }
+    void Close() override {
+        open = false;
+        ++closes;
+    }
     bool IsOpen() const override { return open; }
     int WriteByte(std::uint8_t byte) override;
     std::size_t Read(std::uint8_t* buffer, std::size_t maxCount) override;
@@ -59,10 +62,10 @@ public:
     int opens = 0;
     int closes = 0;
     TLineSettings settings;
-    std::string openError;          // non-empty: Open throws this
-    std::string writeError;         // non-empty: WriteByte throws this
-    std::string readError;          // non-empty: Read throws this
-    long acceptLimit = -1;          // >= 0: bytes after this many are refused
+    std::string openError;   // non-empty: Open throws this
+    std::string writeError;  // non-empty: WriteByte throws this
+    std::string readError;   // non-empty: Read throws this
+    long acceptLimit = -1;   // >= 0: bytes after this many are refused
     std::vector<std::uint8_t> written;
     std::deque<std::uint8_t> incoming;
 };

@@ -7,7 +7,7 @@
 
 // A fresh folder under the system's temp folder, removed with everything in it.
 class TTempDir {
-public:
+  public:
     TTempDir();
     ~TTempDir();
     TTempDir(const TTempDir&) = delete;
@@ -16,7 +16,7 @@ public:
     std::string Path(const std::string& name) const { return (path_ / name).string(); }
     const std::filesystem::path& Root() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
