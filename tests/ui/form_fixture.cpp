@@ -1,0 +1,53 @@
+#include "form_fixture.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QTest>
+#include <stdexcept>
+
+int TFormLink::WriteByte(std::uint8_t byte) {
+    if (onWrite) onWrite();
+    return TFakeLink::WriteByte(byte);
+}
+
+TFormFixture::TFormFixture(const std::vector<std::string>& ports, TConversions conversions) {
+    form = std::make_unique<TFormMain>(state, link, ports, std::move(conversions), clock, dialogs,
+                                       boxes);
+}
+
+void TFormFixture::ShowActive() {
+    form->show();
+    form->activateWindow();
+    if (!QTest::qWaitForWindowActive(form.get())) throw std::runtime_error("window not active");
+}
+
+std::vector<QString> TFormFixture::LogLines() const {
+    std::vector<QString> lines;
+    const auto* list = Find<QListWidget>("ListBox1");
+    for (int row = 0; row < list->count(); ++row) lines.push_back(list->item(row)->text());
+    return lines;
+}
+
+std::vector<std::string> TFormFixture::LogMessages() const {
+    std::vector<std::string> messages;
+    for (const QString& line : LogLines()) {
+        const qsizetype dash = line.indexOf(" - ");
+        messages.push_back((dash < 0 ? line : line.mid(dash + 3)).toStdString());
+    }
+    return messages;
+}
+
+QString TFormFixture::Percent() const {
+    return Find<QLabel>("LblPerCent")->text();
+}
+
+std::vector<std::uint8_t> BlockStream(std::uint8_t type, std::uint16_t length, std::uint16_t start,
+                                      std::uint16_t param1, std::uint16_t param2) {
+    auto low = [](std::uint16_t word) { return static_cast<std::uint8_t>(word & 0xFF); };
+    auto high = [](std::uint16_t word) { return static_cast<std::uint8_t>(word >> 8); };
+    std::vector<std::uint8_t> bytes{type,         low(length), high(length),
+                                    low(start),   high(start), low(param1),
+                                    high(param1), low(param2), high(param2)};
+    for (int i = 0; i < length; ++i) bytes.push_back(static_cast<std::uint8_t>(i * 7 + 1));
+    return bytes;
+}

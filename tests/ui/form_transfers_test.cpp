@@ -1,0 +1,343 @@
+// Get File and Put File through the window: the selectors read at the start, the log and
+// the progress display, the refusals while a transfer is open, the rules for closing the
+// port, and errors ending in the error box.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "application_title.h"
+#include "form_fixture.h"
+#include "send.h"
+#include "temp_dir.h"
+
+namespace {
+
+// Counts the paint events a widget receives.
+class TPaintCounter : public QObject {
+  public:
+    explicit TPaintCounter(QWidget* widget) : widget_(widget) { widget_->installEventFilter(this); }
+    ~TPaintCounter() override { widget_->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+    int paints = 0;
+
+  private:
+    QWidget* widget_;
+};
+
+class FormTransfersTest : public ::testing::Test {
+  protected:
+    FormTransfersTest() : f({"ttyUSB0", "ttyUSB1"}, CountingConversions()) { f.ShowActive(); }
+
+    TConversions CountingConversions() {
+        TConversions conversions;
+        conversions.screen = [this](TTransferState&, TActivityLog&) { ++screenConversions; };
+        return conversions;
+    }
+
+    void Click(const char* button) { QTest::mouseClick(f.Find<QWidget>(button), Qt::LeftButton); }
+
+    // Chooses an item as the user does, with the keyboard on the selector.
+    void Choose(const char* selector, const QString& item) {
+        auto* combo = f.Find<QComboBox>(selector);
+        combo->setFocus();
+        while (combo->currentText() != item) {
+            const int before = combo->currentIndex();
+            QTest::keyClick(combo, combo->findText(item) > before ? Qt::Key_Down : Qt::Key_Up);
+            ASSERT_NE(combo->currentIndex(), before);
+        }
+    }
+
+    void StartGetFile(const std::string& name) {
+        f.dialogs.saveAnswers.push_back(dir.Path(name));
+        Click("CmdGetFile");
+        ASSERT_TRUE(f.state.receiving);
+    }
+
+    // Hands the stream to the window in receive events of at most chunk bytes.
+    void Receive(const std::vector<std::uint8_t>& stream, std::size_t chunk) {
+        for (std::size_t offset = 0; offset < stream.size(); offset += chunk) {
+            const std::size_t size = std::min(chunk, stream.size() - offset);
+            f.link.Deliver({stream.begin() + static_cast<std::ptrdiff_t>(offset),
+                            stream.begin() + static_cast<std::ptrdiff_t>(offset + size)});
+            f.form->PortRxChar(static_cast<qint64>(size));
+        }
+    }
+
+    int screenConversions = 0;
+    TTempDir dir;
+    TFormFixture f;
+};
+
+TEST_F(FormTransfersTest, GetFileReadsTheSelectorsReceivesTheBlockAndReportsIt) {
+    Choose("CmbComPort", "ttyUSB1");
+    Choose("CmbSpeed", "19200");
+    Choose("CmbBufferSize", "4096");
+    const std::string path = dir.Path("screen.snp");
+    StartGetFile("screen.snp");
+
+    EXPECT_EQ(f.dialogs.saveAsked, 1);
+    EXPECT_TRUE(f.link.open);
+    EXPECT_EQ(f.link.settings.portName, "ttyUSB1");
+    EXPECT_EQ(f.link.settings.baudRate, 19200);
+    EXPECT_EQ(f.link.settings.bufferSize, 4096);
+    EXPECT_EQ(QApplication::focusWidget(), f.Find<QWidget>("ListBox1"));
+    EXPECT_EQ(f.LogMessages(), std::vector<std::string>({path, "Initializing ttyUSB1"}));
+
+    const std::vector<std::uint8_t> stream = BlockStream(3, 6912, 16384);
+    Receive({stream.begin(), stream.begin() + 9 + 3456}, 1000);
+    EXPECT_EQ(f.Percent(), "50%");
+    EXPECT_EQ(f.Find<QProgressBar>("ProgressBar1")->maximum(), 6912);
+    EXPECT_EQ(f.Find<QProgressBar>("ProgressBar1")->value(), 3456);
+    Receive({stream.begin() + 9 + 3456, stream.end()}, 1000);
+
+    EXPECT_FALSE(f.state.receiving);
+    EXPECT_EQ(ReadBytes(path), stream);
+    EXPECT_EQ(f.Percent(), "100%");
+    EXPECT_EQ(f.Find<QProgressBar>("ProgressBar1")->value(), 6912);
+    EXPECT_EQ(screenConversions, 1);
+    EXPECT_EQ(f.LogMessages(),
+              std::vector<std::string>(
+                  {path, "Initializing ttyUSB1", "Block Type      : 3", "Start Address   : 16384",
+                   "Number of Bytes : 6912", "Parameter 1     : 65535", "Parameter 2     : 65535",
+                   "Starting Transfer (Get)", "Transfer completed (0.00Kb/sec)"}));
+    EXPECT_EQ(f.LogLines().front(), QString::fromStdString("16/12/2026, 10:20:30 - " + path));
+    const auto* list = f.Find<QListWidget>("ListBox1");
+    EXPECT_EQ(list->currentRow(), list->count() - 1) << "the last line is the selected one";
+    EXPECT_TRUE(f.link.open) << "a completed receive leaves the port open";
+}
+
+TEST_F(FormTransfersTest, CancellingTheDialogStartsNothing) {
+    f.dialogs.saveAnswers.push_back(std::nullopt);
+    f.dialogs.openAnswers.push_back(std::nullopt);
+    Click("CmdGetFile");
+    Click("CmdPutFile");
+    EXPECT_EQ(f.dialogs.saveAsked, 1);
+    EXPECT_EQ(f.dialogs.openAsked, 1);
+    EXPECT_TRUE(f.LogLines().empty());
+    EXPECT_EQ(f.link.opens, 0);
+    EXPECT_EQ(f.state.direction, 0);
+}
+
+TEST_F(FormTransfersTest, WhileReceivingGetFileAndPutFileAreRefusedByButtonAndKey) {
+    StartGetFile("wait.snp");
+    Click("CmdGetFile");
+    Click("CmdPutFile");
+    f.form->FormKeyUp(Qt::Key_F2);
+    f.form->FormKeyUp(Qt::Key_F3);
+    EXPECT_EQ(f.dialogs.saveAsked, 1);
+    EXPECT_EQ(f.dialogs.openAsked, 0);
+    EXPECT_TRUE(f.state.receiving);
+    EXPECT_EQ(f.link.opens, 1);
+}
+
+TEST_F(FormTransfersTest, WhileSendingEveryTransferStartAndPortCloseIsRefused) {
+    const std::string path = dir.Path("code.snp");
+    WriteBytes(path, BlockStream(3, 20, 32768));
+    f.dialogs.openAnswers.push_back(path);
+    bool acted = false;
+    std::vector<bool> portOpen;
+    f.link.onWrite = [&] {
+        if (acted) return;
+        acted = true;
+        f.form->CmdGetFileClick();
+        f.form->CmdPutFileClick();
+        f.form->ComboBox1Change();
+        portOpen.push_back(f.link.open);
+        f.form->close();
+        portOpen.push_back(f.link.open);
+    };
+    Click("CmdPutFile");
+    EXPECT_TRUE(acted);
+    EXPECT_EQ(f.dialogs.saveAsked, 0);
+    EXPECT_EQ(f.dialogs.openAsked, 1);
+    EXPECT_EQ(portOpen, std::vector<bool>({true, true}));
+    EXPECT_EQ(f.link.written, BlockStream(3, 20, 32768)) << "the send went on to its end";
+    EXPECT_FALSE(f.link.open) << "and closed the port itself";
+}
+
+TEST_F(FormTransfersTest, ASpeedOrBufferChangeClosesAnIdlePortForTheNextTransfer) {
+    StartGetFile("first.snp");
+    Receive(BlockStream(3, 4, 32768), 100);
+    ASSERT_TRUE(f.link.open);
+
+    Choose("CmbComPort", "ttyUSB1");
+    EXPECT_TRUE(f.link.open) << "the port selector has no change event";
+    Choose("CmbSpeed", "2400");
+    EXPECT_FALSE(f.link.open);
+
+    StartGetFile("second.snp");
+    EXPECT_EQ(f.link.settings.baudRate, 2400);
+    EXPECT_EQ(f.LogMessages().back(), "Initializing ttyUSB1");
+    Choose("CmbBufferSize", "1024");
+    EXPECT_TRUE(f.link.open) << "refused while receiving";
+    Receive(BlockStream(3, 4, 32768), 100);
+    Choose("CmbBufferSize", "512");
+    EXPECT_FALSE(f.link.open);
+}
+
+TEST_F(FormTransfersTest, ClosingTheWindowClosesTheIdlePortButNotThePortOfAReceive) {
+    StartGetFile("block.snp");
+    f.form->close();
+    EXPECT_FALSE(f.form->isVisible()) << "the close is never refused";
+    EXPECT_TRUE(f.link.open);
+
+    f.form->show();
+    Receive(BlockStream(3, 4, 32768), 100);
+    Click("CmdExit");
+    EXPECT_FALSE(f.form->isVisible());
+    EXPECT_FALSE(f.link.open);
+}
+
+TEST_F(FormTransfersTest, PutFileSendsAScreenWithTheLoaderAheadAndReportsIt) {
+    const std::string path = dir.Path("pic.scr");
+    std::vector<std::uint8_t> screen(6912);
+    for (std::size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<std::uint8_t>(i % 251);
+    WriteBytes(path, screen);
+    f.dialogs.openAnswers.push_back(path);
+    Click("ChkAutoLoader");
+    ASSERT_TRUE(f.Find<QCheckBox>("ChkAutoLoader")->isChecked());
+    Click("CmdPutFile");
+
+    std::vector<std::uint8_t> expected(CodeAutoloader.begin(), CodeAutoloader.end());
+    expected.insert(expected.end(), {0x03, 0x00, 0x1B, 0x00, 0x40, 0xFF, 0xFF, 0xFF, 0xFF});
+    expected.insert(expected.end(), screen.begin(), screen.end());
+    EXPECT_EQ(f.link.written, expected);
+    EXPECT_FALSE(f.link.open);
+    EXPECT_FALSE(f.state.sending);
+    EXPECT_EQ(f.Percent(), "100%");
+    EXPECT_EQ(f.Find<QProgressBar>("ProgressBar1")->maximum(), 6912);
+    const std::vector<std::string> messages = f.LogMessages();
+    ASSERT_GE(messages.size(), 3u);
+    EXPECT_EQ(messages[0], path);
+    EXPECT_EQ(messages[1], "Initializing ttyUSB0");
+    EXPECT_EQ(messages[7], "Starting Transfer (Put)");
+    EXPECT_EQ(messages.back(), "Transfer completed (0.00Kb/sec)");
+}
+
+TEST_F(FormTransfersTest, ASpectrumThatStopsTakingBytesEndsTheSendWithTransferError) {
+    const std::string path = dir.Path("long.snp");
+    WriteBytes(path, BlockStream(3, 500, 32768));
+    f.dialogs.openAnswers.push_back(path);
+    f.link.acceptLimit = 100;
+    Click("CmdPutFile");
+    EXPECT_EQ(f.LogMessages().back(), "Transfer Error");
+    EXPECT_EQ(f.Percent(), "0%");
+    EXPECT_FALSE(f.link.open);
+    EXPECT_FALSE(f.state.sending);
+    EXPECT_TRUE(f.boxes.shown.empty());
+}
+
+TEST_F(FormTransfersTest, AFailedStartEndsInTheErrorBoxAndTheProgramGoesOn) {
+    struct TCase {
+        std::string openError;
+        std::string name;
+        QString expectedEnd;
+    };
+    const TCase cases[] = {
+        {"Unable to open com port (win error code: 2)", "a.snp",
+         "Unable to open com port (win error code: 2)"},
+        {"", "missing/b.snp", "No such file or directory."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.boxes.shown.clear();
+        f.link.openError = c.openError;
+        f.dialogs.saveAnswers.push_back(dir.Path(c.name));
+        Click("CmdGetFile");
+        ASSERT_EQ(f.boxes.shown.size(), 1u);
+        const TRecordingBoxes::TBox& box = f.boxes.shown[0];
+        EXPECT_EQ(box.kind, "error");
+        EXPECT_EQ(box.caption, kApplicationTitle);
+        EXPECT_TRUE(box.text.endsWith(c.expectedEnd)) << box.text.toStdString();
+        EXPECT_EQ(box.parent, f.form.get());
+        EXPECT_FALSE(f.state.receiving);
+    }
+    f.link.openError.clear();
+    StartGetFile("c.snp");
+    EXPECT_TRUE(f.link.open);
+}
+
+TEST_F(FormTransfersTest, AWriteTheSystemRefusesEndsTheSendAndShowsTheError) {
+    const std::string path = dir.Path("code.snp");
+    WriteBytes(path, BlockStream(3, 20, 32768));
+    f.dialogs.openAnswers.push_back(path);
+    f.link.writeError = "WriteFile function failed (win error code: 5)";
+    Click("CmdPutFile");
+    ASSERT_EQ(f.boxes.shown.size(), 1u);
+    EXPECT_EQ(f.boxes.shown[0].text, "WriteFile function failed (win error code: 5)");
+    EXPECT_FALSE(f.state.sending);
+    EXPECT_FALSE(f.link.open);
+    f.link.writeError.clear();
+    f.dialogs.openAnswers.push_back(path);
+    Click("CmdPutFile");
+    EXPECT_EQ(f.link.written, BlockStream(3, 20, 32768)) << "a later send works";
+}
+
+TEST_F(FormTransfersTest, APortFailureEndsTheReceiveKeepingWhatArrived) {
+    const std::string path = dir.Path("cut.snp");
+    StartGetFile("cut.snp");
+    const std::vector<std::uint8_t> stream = BlockStream(3, 100, 32768);
+    Receive({stream.begin(), stream.begin() + 40}, 40);
+    f.form->PortFailed("The device is gone");
+    EXPECT_FALSE(f.state.receiving);
+    EXPECT_EQ(f.LogMessages().back(), "The device is gone");
+    EXPECT_EQ(ReadBytes(path), std::vector<std::uint8_t>(stream.begin(), stream.begin() + 40));
+    f.dialogs.saveAnswers.push_back(dir.Path("again.snp"));
+    Click("CmdGetFile");
+    EXPECT_TRUE(f.state.receiving) << "a new receive can start";
+}
+
+TEST_F(FormTransfersTest, RepaintPendingNowPaintsWhatWaitsAndRunsNoOtherEvent) {
+    QApplication::processEvents();
+    bool queuedRan = false;
+    QTimer::singleShot(0, f.form.get(), [&] { queuedRan = true; });
+    QMetaObject::invokeMethod(
+        f.form.get(), [&] { queuedRan = true; }, Qt::QueuedConnection);
+    TPaintCounter percent(f.Find<QWidget>("LblPerCent"));
+    TPaintCounter log(f.Find<QListWidget>("ListBox1")->viewport());
+    TPaintCounter picture(f.Find<QWidget>("Image1"));
+
+    f.form->ShowPercent("42%");
+    f.form->AppendLogLine("a line", false);
+    EXPECT_EQ(percent.paints, 0);
+    f.form->RepaintPendingNow();
+    EXPECT_GE(percent.paints, 1);
+    EXPECT_GE(log.paints, 1);
+    EXPECT_EQ(picture.paints, 0) << "nothing else is repainted";
+    EXPECT_FALSE(queuedRan);
+
+    QApplication::processEvents();
+    EXPECT_TRUE(queuedRan);
+}
+
+TEST_F(FormTransfersTest, ASendShowsItsProgressWhileNoReceiveEventIsHandled) {
+    const std::string path = dir.Path("code.snp");
+    WriteBytes(path, BlockStream(3, 200, 32768));
+    f.dialogs.openAnswers.push_back(path);
+    QApplication::processEvents();
+    TPaintCounter percent(f.Find<QWidget>("LblPerCent"));
+    TPaintCounter log(f.Find<QListWidget>("ListBox1")->viewport());
+    bool receiveEventRan = false;
+    QMetaObject::invokeMethod(
+        f.form.get(), [&] { receiveEventRan = true; }, Qt::QueuedConnection);
+    int paintsSeenMidway = -1;
+    f.link.onWrite = [&] {
+        if (f.link.written.size() == 150) paintsSeenMidway = percent.paints;
+    };
+    f.form->CmdPutFileClick();
+    EXPECT_GT(paintsSeenMidway, 0) << "the percentage is repainted during the send";
+    EXPECT_GT(log.paints, 0);
+    EXPECT_FALSE(receiveEventRan);
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+#include "ui_fakes.h"
+
+#include <QWidget>
+
+namespace {
+
+std::optional<std::string> NextAnswer(std::deque<std::optional<std::string>>& answers) {
+    if (answers.empty()) return std::nullopt;
+    std::optional<std::string> answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+}  // namespace
+
+void TRecordingBoxes::ShowError(QWidget* parent, const QString& caption, const QString& text) {
+    shown.push_back({"error", caption, text, parent, parent != nullptr && parent->isVisible()});
+}
+
+void TRecordingBoxes::ShowWarning(QWidget* parent, const QString& caption, const QString& text) {
+    shown.push_back({"warning", caption, text, parent, parent != nullptr && parent->isVisible()});
+}
+
+std::optional<std::string> TScriptedDialogs::AskSaveFileName(QWidget*) {
+    ++saveAsked;
+    return NextAnswer(saveAnswers);
+}
+
+std::optional<std::string> TScriptedDialogs::AskOpenFileName(QWidget*) {
+    ++openAsked;
+    return NextAnswer(openAnswers);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "file_dialogs.h"
+#include "message_boxes.h"
+
+class QWidget;
+
+// Message boxes that record what they would show.
+class TRecordingBoxes : public IMessageBoxes {
+  public:
+    struct TBox {
+        std::string kind;  // "error" or "warning"
+        QString caption;
+        QString text;
+        QWidget* parent = nullptr;
+        bool parentVisible = false;
+    };
+
+    void ShowError(QWidget* parent, const QString& caption, const QString& text) override;
+    void ShowWarning(QWidget* parent, const QString& caption, const QString& text) override;
+
+    std::vector<TBox> shown;
+};
+
+// File dialogs answered from a script: each ask takes the next answer (nothing = cancel).
+class TScriptedDialogs : public IFileDialogs {
+  public:
+    std::optional<std::string> AskSaveFileName(QWidget* parent) override;
+    std::optional<std::string> AskOpenFileName(QWidget* parent) override;
+
+    std::deque<std::optional<std::string>> saveAnswers;
+    std::deque<std::optional<std::string>> openAnswers;
+    int saveAsked = 0;
+    int openAsked = 0;
+};

@@ -1,0 +1,22 @@
+#include "file_dialogs.h"
+
+#include "transfer_file_dialog.h"
+
+namespace {
+
+std::optional<std::string> Ask(TTransferFileDialog& dialog) {
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.ChosenPath();
+}
+
+}  // namespace
+
+TQtFileDialogs::TQtFileDialogs(IMessageBoxes& boxes) : boxes_(boxes) {}
+
+std::optional<std::string> TQtFileDialogs::AskSaveFileName(QWidget* parent) {
+    return Ask(*MakeSaveDialog(parent, boxes_));
+}
+
+std::optional<std::string> TQtFileDialogs::AskOpenFileName(QWidget* parent) {
+    return Ask(*MakeOpenDialog(parent, boxes_));
+}

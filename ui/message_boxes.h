@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The modal message boxes the program shows; tests answer them without a person.
+class IMessageBoxes {
+  public:
+    virtual ~IMessageBoxes() = default;
+    // Error icon and one OK button. Without a parent the box is centred on the screen.
+    virtual void ShowError(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // Warning icon and one OK button.
+    virtual void ShowWarning(QWidget* parent, const QString& caption, const QString& text) = 0;
+};
+
+// The boxes on the screen, modal to the whole application.
+class TQtMessageBoxes : public IMessageBoxes {
+  public:
+    void ShowError(QWidget* parent, const QString& caption, const QString& text) override;
+    void ShowWarning(QWidget* parent, const QString& caption, const QString& text) override;
+};

@@ -1,0 +1,192 @@
+#include "unit1a.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "error_box.h"
+#include "log_list.h"
+#include "port_rules.h"
+#include "receive.h"
+#include "send.h"
+
+namespace {
+
+constexpr char kNoPortWarning[] =
+    "Warning: No serial ports are installed on your system.\n"
+    "Dazov will continue, but may not work correctly.";
+
+}  // namespace
+
+TFormMain::TFormMain(TTransferState& state, ISerialLink& link,
+                     const std::vector<std::string>& portNames, TConversions conversions,
+                     IClock& clock, IFileDialogs& dialogs, IMessageBoxes& boxes, QWidget* parent)
+    : QWidget(parent),
+      state_(state),
+      link_(link),
+      dialogs_(dialogs),
+      boxes_(boxes),
+      log_(*this, clock),
+      context_{state, log_, link, std::move(conversions)} {
+    CreateControls(portNames);
+    ConnectEvents();
+    // Key preview: the window sees every key released in it before the focused control.
+    qApp->installEventFilter(this);
+    Handle([this] { FormCreate(); });
+}
+
+TFormMain::~TFormMain() = default;
+
+template <typename Handler>
+void TFormMain::Handle(Handler&& handler) {
+    RunHandler(boxes_, this, std::forward<Handler>(handler));
+}
+
+void TFormMain::ConnectEvents() {
+    connect(CmdGetFile, &QToolButton::clicked, this,
+            [this] { Handle([this] { CmdGetFileClick(); }); });
+    connect(CmdPutFile, &QToolButton::clicked, this,
+            [this] { Handle([this] { CmdPutFileClick(); }); });
+    connect(CmdExit, &QPushButton::clicked, this, [this] { Handle([this] { CmdExitClick(); }); });
+    // Only a choice of the user's counts as a change, not the defaults set at start-up.
+    for (QComboBox* selector : {CmbSpeed, CmbBufferSize}) {
+        connect(selector, &QComboBox::activated, this,
+                [this] { Handle([this] { ComboBox1Change(); }); });
+    }
+}
+
+void TFormMain::FormCreate() {
+    state_.receiving = false;
+    state_.sending = false;
+    if (CmbComPort->count() == 0) {
+        // Shown before the window, centred on the screen.
+        boxes_.ShowError(nullptr, "Error", kNoPortWarning);
+    } else {
+        CmbComPort->setCurrentIndex(0);
+    }
+    CmbSpeed->setCurrentIndex(CmbSpeed->findText("9600"));
+    CmbBufferSize->setCurrentIndex(CmbBufferSize->findText("8192"));
+}
+
+TLineSettings TFormMain::LineSettings() const {
+    TLineSettings settings;
+    settings.portName = CmbComPort->currentText().toStdString();
+    settings.baudRate = CmbSpeed->currentText().toInt();
+    settings.bufferSize = CmbBufferSize->currentText().toInt();
+    return settings;
+}
+
+void TFormMain::CmdGetFileClick() {
+    if (state_.Busy()) return;
+    const std::optional<std::string> path = dialogs_.AskSaveFileName(this);
+    if (!path) return;
+    ListBox1->setFocus();
+    StartReceive(context_, LineSettings(), *path);
+}
+
+void TFormMain::CmdPutFileClick() {
+    if (state_.Busy()) return;
+    const std::optional<std::string> path = dialogs_.AskOpenFileName(this);
+    if (!path) return;
+    ListBox1->setFocus();
+    SendFile(context_, LineSettings(), *path, ChkAutoLoader->isChecked());
+}
+
+void TFormMain::CmdExitClick() {
+    close();
+}
+
+void TFormMain::ComboBox1Change() {
+    ClosePortIfIdle(state_, link_);
+}
+
+void TFormMain::FormKeyUp(int key) {
+    switch (key) {
+        case Qt::Key_F2:
+            CmdGetFileClick();
+            break;
+        case Qt::Key_F3:
+            CmdPutFileClick();
+            break;
+        case Qt::Key_F12:
+            CmdExitClick();
+            break;
+        default:
+            break;
+    }
+}
+
+void TFormMain::FormClose() {
+    ClosePortIfIdle(state_, link_);
+}
+
+void TFormMain::closeEvent(QCloseEvent* event) {
+    Handle([this] { FormClose(); });
+    // The main window always closes, ending the program, whether or not a transfer is open.
+    event->accept();
+}
+
+// A key released in a control of this window (or in a list that one of its selectors has
+// opened), seen at its first delivery: Qt hands an unused key on to the parents as well.
+bool TFormMain::IsKeyForForm(QObject* receiver) const {
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    if (widget == nullptr) return false;
+    QWidget* focus = widget->window()->focusWidget();
+    if (widget != (focus != nullptr ? focus : widget->window())) return false;
+    for (QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+        if (w == this) return true;
+        if (w->isWindow() && w->windowType() != Qt::Popup) return false;
+    }
+    return false;
+}
+
+bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyRelease && IsKeyForForm(watched)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat()) Handle([this, key] { FormKeyUp(key->key()); });
+    }
+    // The key is never consumed: the focused control still receives it.
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFormMain::PortRxChar(qint64 count) {
+    Handle(
+        [this, count] { ::PortRxChar(context_, count > 0 ? static_cast<std::size_t>(count) : 0); });
+}
+
+void TFormMain::PortFailed(const QString& message) {
+    Handle([this, &message] { AbortReceive(context_, message.toStdString()); });
+}
+
+void TFormMain::AppendLogLine(const std::string& line, bool select) {
+    ListBox1->AppendLine(QString::fromStdString(line), select);
+}
+
+void TFormMain::ShowProgress(int maximum, int position) {
+    if (maximum <= 0) {
+        // A range of 0..0 would make Qt draw an endless busy bar; a block without data
+        // counts as complete, as its percentage does.
+        ProgressBar1->setRange(0, 1);
+        ProgressBar1->setValue(1);
+        return;
+    }
+    ProgressBar1->setRange(0, maximum);
+    ProgressBar1->setValue(position);
+}
+
+void TFormMain::ShowPercent(const std::string& text) {
+    LblPerCent->setText(QString::fromStdString(text));
+    LblPerCent->adjustSize();
+}
+
+void TFormMain::RepaintPendingNow() {
+    // Only the paint requests already posted for this window; no other event is handled,
+    // so a receive event cannot run in the middle of a send.
+    QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "activity_log.h"
+#include "clock.h"
+#include "conversions.h"
+#include "file_dialogs.h"
+#include "message_boxes.h"
+#include "serial_link.h"
+#include "transfer_context.h"
+#include "transfer_state.h"
+#include "transfer_view.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+class TBevel;
+class TLogList;
+
+// The program's one window, FormMain: the link selectors, Get File and Put File, the
+// activity log with its progress display, and the instructions for the Spectrum user.
+// Its collaborators come from outside, so the window runs on a real port as well as on a
+// test's stand-ins. The controls carry their designed names as object names.
+class TFormMain : public QWidget, public ITransferView {
+    Q_OBJECT
+  public:
+    TFormMain(TTransferState& state, ISerialLink& link, const std::vector<std::string>& portNames,
+              TConversions conversions, IClock& clock, IFileDialogs& dialogs, IMessageBoxes& boxes,
+              QWidget* parent = nullptr);
+    ~TFormMain() override;
+
+    // The event handlers. Called directly they may throw, as handlers do; Qt's events reach
+    // them through the error box (see RunHandler).
+    void CmdGetFileClick();
+    void CmdPutFileClick();
+    void CmdExitClick();
+    void ComboBox1Change();
+    void FormKeyUp(int key);
+
+    // The activity log and progress display, as the transfers drive them.
+    void AppendLogLine(const std::string& line, bool select) override;
+    void ShowProgress(int maximum, int position) override;
+    void ShowPercent(const std::string& text) override;
+    void RepaintPendingNow() override;
+
+  public slots:
+    // The port's receive event: count bytes are waiting.
+    void PortRxChar(qint64 count);
+    // The open port failed; an open receive ends with the message in the log.
+    void PortFailed(const QString& message);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void CreateControls(const std::vector<std::string>& portNames);
+    void ConnectEvents();
+    void FormCreate();
+    void FormClose();
+    TLineSettings LineSettings() const;
+    bool IsKeyForForm(QObject* receiver) const;
+    template <typename Handler>
+    void Handle(Handler&& handler);
+
+    TTransferState& state_;
+    ISerialLink& link_;
+    IFileDialogs& dialogs_;
+    IMessageBoxes& boxes_;
+    TActivityLog log_;
+    TTransferContext context_;
+
+    QLabel* Label1 = nullptr;
+    QComboBox* CmbComPort = nullptr;
+    QLabel* Label3 = nullptr;
+    QComboBox* CmbSpeed = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label4 = nullptr;
+    QComboBox* CmbBufferSize = nullptr;
+    TLogList* ListBox1 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QLabel* LblPerCent = nullptr;
+    QToolButton* CmdGetFile = nullptr;
+    QToolButton* CmdPutFile = nullptr;
+    QCheckBox* ChkAutoLoader = nullptr;
+    QPushButton* CmdExit = nullptr;
+    QLabel* Image1 = nullptr;
+    QLabel* Label5 = nullptr;
+    TBevel* Bevel1 = nullptr;
+    QLabel* Label9 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+};
