@@ -76,7 +76,7 @@ TEST(ParseOptions, RefusesWhatIsWrong) {
         {{"save", "--link", "x", "--code", "f", "--start", "12ab"}, "not '12ab'"},
         {{"save", "--link", "x", "--code", "f", "--screen", "g"}, "give one of"},
         {{"save", "--link", "x", "--screen", "f", "--start", "1"}, "--start goes with"},
-        {{"save", "--link", "x", "--code", "f", "--start", "1", "--line", "10"},
+        {{"save", "--link", "x", "--code", "f", "--start", "1", "--line", "65535"},
          "--line goes with --program"},
         {{"save", "--link", "x", "--numbers", "f", "--start", "1"}, "needs --name"},
         {{"save", "--link", "x", "--numbers", "f", "--start", "1", "--name", "ab"}, "one letter"},

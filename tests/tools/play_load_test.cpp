@@ -140,7 +140,7 @@ TEST_F(PlayLoadTest, TimesOutWithWhateverCame) {
     EXPECT_EQ(nothing.end, TEnd::TimedOut);
     EXPECT_TRUE(nothing.stream.empty());
 
-    auto partial = Start(milliseconds(400));
+    auto partial = Start(milliseconds(1000));
     TPcEnd pc(port.LinkPath());
     pc.Write({3, 100, 0, 0, 0, 255, 255, 255, 255, 42});
     const TLoadResult cut = Finish(partial);

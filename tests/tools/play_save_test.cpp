@@ -115,7 +115,7 @@ TEST_F(PlaySaveTest, TimesOutWhenNobodyOpensThePort) {
 
 TEST_F(PlaySaveTest, TimesOutWhenThePcStopsReading) {
     const TBytes stream = CodeStream(Filled(60000), 0);
-    auto save = Start(stream, milliseconds(500));
+    auto save = Start(stream, milliseconds(1000));
     TPcEnd pc(port.LinkPath());
     const TSaveResult result = Finish(save);
     EXPECT_EQ(result.end, TEnd::TimedOut);

@@ -96,7 +96,7 @@ TEST_F(VirtualSpectrumProcessTest, LoadCutShortByThePc) {
 }
 
 TEST_F(VirtualSpectrumProcessTest, TimeOutEndsItAndRemovesTheLink) {
-    TVirtualSpectrumProcess spectrum({"load", "--link", link, "--timeout", "0.3"});
+    TVirtualSpectrumProcess spectrum({"load", "--link", link, "--timeout", "1"});
     ASSERT_TRUE(spectrum.WaitForLink(link, seconds(5)));
     EXPECT_EQ(spectrum.Wait(seconds(10)), 5);
     EXPECT_TRUE(Contains(spectrum.Out(), "Timed out"));

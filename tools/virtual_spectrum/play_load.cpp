@@ -18,13 +18,13 @@ class TLoader {
                 count = allowed;
             }
         }
-        std::size_t wanted = result.stream.size() + count;
+        const std::size_t wanted = result.stream.size() + count;
+        std::uint8_t buffer[4096];
         while (result.stream.size() < wanted) {
-            const std::size_t have = result.stream.size();
-            result.stream.resize(wanted);
             std::size_t got = 0;
-            result.end = port_.ReadSome(result.stream.data() + have, wanted - have, got, deadline_);
-            result.stream.resize(have + got);
+            result.end = port_.ReadSome(
+                buffer, std::min(sizeof buffer, wanted - result.stream.size()), got, deadline_);
+            result.stream.insert(result.stream.end(), buffer, buffer + got);
             if (result.end != TEnd::Done) return false;
         }
         return !result.stopped;
