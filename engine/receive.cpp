@@ -5,6 +5,7 @@
 
 #include "file_name.h"
 #include "setup_port.h"
+#include "stream_header.h"
 
 namespace {
 
@@ -17,13 +18,7 @@ bool TakeByte(TTransferContext& context, std::uint8_t byte) {
     if (state.byteCount > TBlockHeader::kSize) {
         log.ProgressStep(state.byteCount - TBlockHeader::kSize);
     } else {
-        state.header.bytes[state.byteCount - 1] = byte;
-        if (state.byteCount == TBlockHeader::kSize) {
-            log.LogHeader(state.header, "Get");
-            log.SetProgressMaximum(state.header.Length());
-            log.ProgressReset();
-            log.StartClock(state);
-        }
+        StoreHeaderByte(state, log, byte, "Get");
     }
     return state.byteCount >= TBlockHeader::kSize &&
            state.byteCount - TBlockHeader::kSize >= log.ProgressMaximum();
@@ -55,12 +50,7 @@ void StartReceive(TTransferContext& context, const TLineSettings& settings,
     context.log.LogMessage(path, true);
     state.direction = 1;
     state.transferFile.CreateForWriting(path);
-    try {
-        SetupPort(context.link, settings, context.log);
-    } catch (...) {
-        state.transferFile.Discard();
-        throw;
-    }
+    SetupPortForOpenFile(context, settings);
     state.receiving = true;
     state.byteCount = 0;
     context.log.ProgressReset();

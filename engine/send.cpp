@@ -2,6 +2,7 @@
 
 #include "file_name.h"
 #include "setup_port.h"
+#include "stream_header.h"
 
 namespace {
 
@@ -58,15 +59,8 @@ void SendOpenFile(TTransferContext& context, bool autoload) {
         }
         if (state.byteCount > headerBytes) {
             log.ProgressStep(state.byteCount - headerBytes);
-        } else {
-            state.header.bytes[state.byteCount - 1] = byte;
-            if (state.byteCount == TBlockHeader::kSize) {
-                log.LogHeader(state.header, "Put");
-                log.SetProgressMaximum(state.header.Length());
-                log.ProgressReset();
-                log.StartClock(state);
-                headerComplete = true;
-            }
+        } else if (StoreHeaderByte(state, log, byte, "Put")) {
+            headerComplete = true;
         }
     }
     log.StopClock(state);
@@ -85,12 +79,7 @@ void SendFile(TTransferContext& context, const TLineSettings& settings, const st
     context.log.LogMessage(path, true);
     state.direction = 2;
     state.transferFile.OpenForReading(path);
-    try {
-        SetupPort(context.link, settings, context.log);
-    } catch (...) {
-        state.transferFile.Discard();
-        throw;
-    }
+    SetupPortForOpenFile(context, settings);
     state.sending = true;
     try {
         SendOpenFile(context, autoload);

@@ -4,3 +4,12 @@ void SetupPort(ISerialLink& link, const TLineSettings& settings, TActivityLog& l
     link.Open(settings);
     log.LogMessage("Initializing " + settings.portName, true);
 }
+
+void SetupPortForOpenFile(TTransferContext& context, const TLineSettings& settings) {
+    try {
+        SetupPort(context.link, settings, context.log);
+    } catch (...) {
+        context.state.transferFile.Discard();
+        throw;
+    }
+}

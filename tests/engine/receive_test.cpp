@@ -27,8 +27,8 @@ std::vector<std::uint8_t> Stream(std::uint8_t type, std::uint16_t length, std::u
 class ReceiveTest : public ::testing::Test {
   protected:
     TEngineFixture f;
-    TTransferState state;
-    TTransferContext context{state, f.log, f.link, {}};
+    TTransferState& state = f.state;
+    TTransferContext& context = f.context;
     TLineSettings settings{"ttyUSB0", 19200, 4096};
     TTempDir dir;
 

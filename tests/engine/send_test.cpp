@@ -30,8 +30,8 @@ const Bytes kScreenHeader{0x03, 0x00, 0x1B, 0x00, 0x40, 0xFF, 0xFF, 0xFF, 0xFF};
 class SendTest : public ::testing::Test {
   protected:
     TEngineFixture f;
-    TTransferState state;
-    TTransferContext context{state, f.log, f.link, {}};
+    TTransferState& state = f.state;
+    TTransferContext& context = f.context;
     TLineSettings settings{"ttyUSB0", 9600, 8192};
     TTempDir dir;
 

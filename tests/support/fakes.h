@@ -8,6 +8,7 @@
 #include "activity_log.h"
 #include "clock.h"
 #include "serial_link.h"
+#include "transfer_context.h"
 #include "transfer_view.h"
 
 // A view that records what it is shown.
@@ -70,10 +71,12 @@ class TFakeLink : public ISerialLink {
     std::deque<std::uint8_t> incoming;
 };
 
-// A view, clock and link with a log over them, ready to build a transfer context.
+// A view, clock and link with a log over them, and a transfer context on a fresh state.
 struct TEngineFixture {
     TRecordingView view;
     TFixedClock clock;
     TFakeLink link;
     TActivityLog log{view, clock};
+    TTransferState state;
+    TTransferContext context{state, log, link, {}};
 };

@@ -1,0 +1,20 @@
+#include "copy_data.h"
+
+#include <cstddef>
+
+namespace {
+
+constexpr std::size_t kPieceSize = 16000;
+
+}  // namespace
+
+std::uint8_t CopyRest(TSourceFile& source, TReplacementFile& target,
+                      std::array<std::uint8_t, 65536>& buffer) {
+    std::uint8_t checksum = 255;
+    for (;;) {
+        const std::size_t got = source.ReadUpTo(buffer.data(), kPieceSize);
+        if (got == 0) return checksum;
+        target.Write(buffer.data(), got);
+        for (std::size_t i = 0; i < got; ++i) checksum ^= buffer[i];
+    }
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "activity_log.h"
+#include "transfer_state.h"
+
+// Rewrites the snapshot saved in state.fileName in place as a tape image holding a header
+// block and a data block: TAP, or TZX when state.isTzx. The header is read again from the
+// saved file into state.header.
+void ConvertToTape(TTransferState& state, TActivityLog& log);

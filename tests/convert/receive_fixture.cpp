@@ -1,0 +1,75 @@
+#include "receive_fixture.h"
+
+#include <algorithm>
+#include <filesystem>
+
+Bytes Stream(std::uint8_t type, std::uint16_t start, std::uint16_t param1, std::uint16_t param2,
+             const Bytes& data) {
+    const auto length = static_cast<std::uint16_t>(data.size());
+    Bytes bytes{type,
+                static_cast<std::uint8_t>(length & 0xFF),
+                static_cast<std::uint8_t>(length >> 8),
+                static_cast<std::uint8_t>(start & 0xFF),
+                static_cast<std::uint8_t>(start >> 8),
+                static_cast<std::uint8_t>(param1 & 0xFF),
+                static_cast<std::uint8_t>(param1 >> 8),
+                static_cast<std::uint8_t>(param2 & 0xFF),
+                static_cast<std::uint8_t>(param2 >> 8)};
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    return bytes;
+}
+
+Bytes ScreenData() {
+    Bytes data(6912);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 31 + 7);
+    return data;
+}
+
+Bytes ProgramLine(std::uint16_t number, const Bytes& content) {
+    Bytes line{static_cast<std::uint8_t>(number >> 8), static_cast<std::uint8_t>(number & 0xFF),
+               static_cast<std::uint8_t>(content.size() & 0xFF),
+               static_cast<std::uint8_t>(content.size() >> 8)};
+    line.insert(line.end(), content.begin(), content.end());
+    return line;
+}
+
+Bytes ProgramStream(const std::vector<Bytes>& lines, std::uint16_t autostart) {
+    Bytes program;
+    for (const Bytes& line : lines) program.insert(program.end(), line.begin(), line.end());
+    return Stream(0, 23813, static_cast<std::uint16_t>(program.size()), autostart, program);
+}
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+Bytes TextBytes(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+std::string ConvertTest::Receive(const std::string& name, const Bytes& stream) {
+    const std::string path = dir.Path(name);
+    StartReceive(context, settings, path);
+    f.link.Deliver(stream);
+    PortRxChar(context, stream.size());
+    return path;
+}
+
+std::vector<std::string> ConvertTest::ConversionMessages() const {
+    const std::vector<std::string> messages = f.view.Messages();
+    auto rate = std::find_if(messages.rbegin(), messages.rend(), [](const std::string& m) {
+        return m.rfind("Transfer completed (", 0) == 0;
+    });
+    return {rate.base(), messages.end()};
+}
+
+std::vector<std::string> ConvertTest::FolderNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Root())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
