@@ -122,6 +122,10 @@ void TFormMain::CreateControls(const std::vector<std::string>& portNames) {
     QStringList ports;
     for (const std::string& port : portNames) ports << QString::fromStdString(port);
     CmbComPort = MakeSelector(this, "CmbComPort", {82, 7, 63, 21}, ports);
+    // The selector is as narrow as a "COM1"; a longer name such as "ttyUSB0" is cut short
+    // when it is closed, so the whole name is shown on pointing at it.
+    CmbComPort->setToolTip(CmbComPort->currentText());
+    connect(CmbComPort, &QComboBox::currentTextChanged, CmbComPort, &QWidget::setToolTip);
     Label3 = MakeNavyLabel(this, "Label3", {149, 11, 78, 15}, "Speed:");
     CmbSpeed = MakeSelector(this, "CmbSpeed", {186, 7, 77, 21},
                             {"110", "300", "600", "1200", "2400", "4800", "9600", "19200"});

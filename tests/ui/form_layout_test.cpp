@@ -157,6 +157,7 @@ TEST_F(FormLayoutTest, SelectorsListTheirItemsAndStartAtTheDefaults) {
               QStringList({"512", "1024", "2048", "4096", "8192", "16384", "32768", "65535"}));
     for (const QComboBox* combo : {ports, speed, buffer}) EXPECT_FALSE(combo->isEditable());
     EXPECT_EQ(ports->currentText(), "ttyUSB0");
+    EXPECT_EQ(ports->toolTip(), "ttyUSB0") << "the closed selector may cut the name short";
     EXPECT_EQ(speed->currentText(), "9600");
     EXPECT_EQ(buffer->currentText(), "8192");
     EXPECT_EQ(speed->maxVisibleItems(), 10);

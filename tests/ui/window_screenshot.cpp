@@ -1,6 +1,8 @@
-// Draws the window after a received screen into a PNG, on Qt's offscreen platform, for the
-// README. Usage: dazov_window_screenshot FILE.png
+// Draws the window, as it looks after receiving a screen, into a PNG on Qt's offscreen
+// platform, for the README. Usage: dazov_window_screenshot FILE.png
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QPixmap>
 #include <cstdio>
 #include <cstdlib>
@@ -14,19 +16,28 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s FILE.png\n", argv[0]);
         return 2;
     }
+    const QString output = QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[1]));
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication application(argc, argv);
     SetUpApplication(application);
 
+    // The received file goes to a temporary folder, named as a user would name it.
     TTempDir dir;
+    QDir::setCurrent(QString::fromStdString(dir.Root().string()));
     TFormFixture f({"ttyS0", "ttyUSB0"});
-    f.dialogs.saveAnswers.push_back(dir.Path("screen.snp"));
+    f.Find<QComboBox>("CmbComPort")->setCurrentIndex(1);
+    f.Find<QComboBox>("CmbSpeed")->setCurrentText("19200");
+    f.dialogs.saveAnswers.push_back("screen.tap");
     f.form->show();
     f.form->CmdGetFileClick();
-    f.link.Deliver(BlockStream(3, 6912, 16384));
+    const std::vector<std::uint8_t> stream = BlockStream(3, 6912, 16384);
+    f.clock.Set(0, 10, 20, 26, 250);
+    f.link.Deliver(stream);
+    f.form->PortRxChar(100);
+    f.clock.Set(0, 10, 20, 30, 0);
     f.form->PortRxChar(static_cast<qint64>(f.link.incoming.size()));
     QApplication::processEvents();
-    if (!f.form->grab().save(QString::fromLocal8Bit(argv[1]))) {
+    if (!f.form->grab().save(output)) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;
     }
