@@ -19,14 +19,14 @@ constexpr long kRepeatNs = 5'000'000;
 // Installed without SA_RESTART, so the interrupted call returns instead of resuming.
 int AlarmSignal() {
     static std::once_flag installed;
-    static const int signal = SIGRTMIN + 2;
+    static const int number = SIGRTMIN + 2;
     std::call_once(installed, [] {
         struct sigaction action {};
         action.sa_handler = [](int) {};
         sigemptyset(&action.sa_mask);
-        if (sigaction(signal, &action, nullptr) != 0) Fail("sigaction");
+        if (sigaction(number, &action, nullptr) != 0) Fail("sigaction");
     });
-    return signal;
+    return number;
 }
 
 }  // namespace

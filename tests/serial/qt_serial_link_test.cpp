@@ -140,8 +140,9 @@ TEST_F(QtSerialLinkTest, AFullBufferStopsReadingUntilItIsEmptied) {
     const Bytes sent = Pattern(2000);
     link.Open(Settings(19200, 513));  // odd sizes round down to even
     peer.Write(sent);
-    RunEventsFor(200ms);
-    ASSERT_FALSE(announcements.empty());
+    ASSERT_TRUE(
+        RunEventsUntil([&] { return !announcements.empty() && announcements.back() == 512; }));
+    RunEventsFor(100ms);
     EXPECT_EQ(announcements.back(), 512);
 
     ReadEverything();
@@ -218,6 +219,17 @@ TEST_F(QtSerialLinkTest, WriteByteGivesUpAfterTheTimeOutWhenThePeerStopsReading)
     }
     ASSERT_EQ(link.WriteByte(0x99), 1);
     EXPECT_EQ(peer.Read(1, 1s), (Bytes{0x99}));
+}
+
+TEST_F(QtSerialLinkTest, AWriteToAPortWhosePeerHasGoneFailsWithTheSystemError) {
+    link.Open(Settings());
+    peer.Vanish();
+    try {
+        link.WriteByte(1);
+        ADD_FAILURE() << "the byte was written";
+    } catch (const TransferError& error) {
+        EXPECT_EQ(std::string(error.what()), "WriteFile function failed (win error code: 5)");
+    }
 }
 
 TEST_F(QtSerialLinkTest, OpenFailuresNameTheSystemError) {
