@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
 
     const double cpuStart = CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
-    QTimer::singleShot(kSeconds * 1000, &app, &QCoreApplication::quit);
+    QTimer::singleShot(kSeconds * 1000, Qt::PreciseTimer, &app, &QCoreApplication::quit);
     app.exec();
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
