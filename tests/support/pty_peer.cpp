@@ -20,23 +20,27 @@ namespace {
 }  // namespace
 
 TPtyPeer::TPtyPeer() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0) Fail("posix_openpt");
-    if (grantpt(master_) != 0 || unlockpt(master_) != 0) Fail("grantpt/unlockpt");
-    const char* name = ptsname(master_);
-    if (name == nullptr) Fail("ptsname");
-    portPath_ = name;
-    portSide_ = open(name, O_RDWR | O_NOCTTY);
-    if (portSide_ < 0) Fail("open port side");
-    termios raw{};
-    if (tcgetattr(portSide_, &raw) != 0) Fail("tcgetattr");
-    cfmakeraw(&raw);
-    if (tcsetattr(portSide_, TCSANOW, &raw) != 0) Fail("tcsetattr");
+    try {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0) Fail("posix_openpt");
+        if (grantpt(master_) != 0 || unlockpt(master_) != 0) Fail("grantpt/unlockpt");
+        char name[128];
+        if (ptsname_r(master_, name, sizeof name) != 0) Fail("ptsname_r");
+        portPath_ = name;
+        portSide_ = open(name, O_RDWR | O_NOCTTY);
+        if (portSide_ < 0) Fail("open port side");
+        termios raw{};
+        if (tcgetattr(portSide_, &raw) != 0) Fail("tcgetattr");
+        cfmakeraw(&raw);
+        if (tcsetattr(portSide_, TCSANOW, &raw) != 0) Fail("tcsetattr");
+    } catch (...) {
+        Vanish();
+        throw;
+    }
 }
 
 TPtyPeer::~TPtyPeer() {
-    if (portSide_ >= 0) close(portSide_);
-    if (master_ >= 0) close(master_);
+    Vanish();
 }
 
 void TPtyPeer::Write(const std::vector<std::uint8_t>& bytes) {
@@ -72,8 +76,8 @@ bool TPtyPeer::NothingMoreWithin(std::chrono::milliseconds quiet) {
 }
 
 void TPtyPeer::Vanish() {
-    close(master_);
+    if (master_ >= 0) close(master_);
     master_ = -1;
-    close(portSide_);
+    if (portSide_ >= 0) close(portSide_);
     portSide_ = -1;
 }
