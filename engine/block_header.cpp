@@ -15,14 +15,13 @@ void MakeHeader(TBlockHeader& header, std::uint8_t type, std::uint16_t start, st
                 std::uint16_t param1, std::uint16_t param2, char name) {
     header.bytes[0] = type;
     PutWord(header, 1, length);
-    if (type == 0 || type == 3) {
-        PutWord(header, 3, start);
-    } else if (type == 1 || type == 2) {
-        // Arrays carry a name byte instead of an address; never built by the program today.
-        const int letter = std::toupper(static_cast<unsigned char>(name)) - 64;
-        header.bytes[3] = 0;
-        header.bytes[4] = static_cast<std::uint8_t>(letter + (type == 1 ? 128 : 192));
-    }
+    if (type <= 3) PutWord(header, 3, start);
     PutWord(header, 5, param1);
     PutWord(header, 7, param2);
+    if (type == 1 || type == 2) {
+        // As the Spectrum saves an array: its name byte in byte 5, where the tape image
+        // takes it from.
+        const int letter = std::toupper(static_cast<unsigned char>(name)) - 64;
+        header.bytes[5] = static_cast<std::uint8_t>(letter + (type == 1 ? 128 : 192));
+    }
 }

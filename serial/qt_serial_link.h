@@ -1,19 +1,22 @@
 #pragma once
 
 #include <QObject>
+#include <QSerialPort>
 #include <QString>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "serial_link.h"
 
-class QSerialPort;
+class TDeadlineAlarm;
 
 // The serial link over Qt Serial Port: 8 data bits, no parity, 1 stop bit, RTS/CTS
 // handshake, DTR held low. Lives on the window's thread; its signals arrive there.
 class TQtSerialLink : public QObject, public ISerialLink {
     Q_OBJECT
-public:
+  public:
     explicit TQtSerialLink(QObject* parent = nullptr);
     ~TQtSerialLink() override;
 
@@ -23,13 +26,30 @@ public:
     int WriteByte(std::uint8_t byte) override;
     std::size_t Read(std::uint8_t* buffer, std::size_t maxCount) override;
 
-signals:
+  signals:
     // Bytes have arrived; count is the number waiting now. Not raised again until the
     // slot that took it has returned.
     void BytesArrived(qint64 count);
     // The open port failed (a USB adapter pulled out, the device gone).
     void PortFailed(const QString& message);
 
-private:
+  private:
+    void ApplyToOpenPort(const TLineSettings& settings);
+    void HoldDtrLow();
+    void Announce();
+    void AnnounceLater();
+    void OnPortError(QSerialPort::SerialPortError error);
+    void ReportFailure();
+    using TDeadline = std::chrono::steady_clock::time_point;
+    bool HandOver(std::uint8_t byte, TDeadline deadline);
+    bool Drain(TDeadline deadline);
+
     QSerialPort* port_;
+    std::unique_ptr<TDeadlineAlarm> alarm_;  // made on the first write, for the writing thread
+    QString openName_;
+    bool announcing_ = false;
+    qint64 consumed_ = 0;  // bytes read by the slot of the current announcement
+    bool failed_ = false;
+    bool failureWaiting_ = false;  // a failure to report once the running slot returns
+    QString failureMessage_;
 };

@@ -43,13 +43,15 @@ TEST(BlockHeader, MakeHeaderLeavesStartAloneAboveType3) {
     EXPECT_EQ(header.bytes, expected);
 }
 
-TEST(BlockHeader, MakeHeaderNamesArrays) {
+TEST(BlockHeader, MakeHeaderBuildsArraysAsTheSpectrumSavesThem) {
+    // SAVE *"b" DATA a() and DATA b$() from the Spectrum's own headers.
     TBlockHeader header;
-    MakeHeader(header, 1, 0, 18, 0, 0, 'a');
-    EXPECT_EQ(header.bytes[3], 0);
-    EXPECT_EQ(header.bytes[4], 0x81);
-    MakeHeader(header, 2, 0, 7, 0, 0, 'B');
-    EXPECT_EQ(header.bytes[4], 0xC2);
+    MakeHeader(header, 1, 0x5EB4, 18, 0xFFFF, 0xFFFF, 'a');
+    EXPECT_EQ(header.bytes,
+              (std::array<std::uint8_t, 9>{0x01, 0x12, 0x00, 0xB4, 0x5E, 0x81, 0xFF, 0xFF, 0xFF}));
+    MakeHeader(header, 2, 0x5EC9, 7, 0xFFFF, 0xFFFF, 'B');
+    EXPECT_EQ(header.bytes,
+              (std::array<std::uint8_t, 9>{0x02, 0x07, 0x00, 0xC9, 0x5E, 0xC2, 0xFF, 0xFF, 0xFF}));
 }
 
 }  // namespace

@@ -1,0 +1,293 @@
+#include "qt_serial_link.h"
+
+#include <gtest/gtest.h>
+#include <termios.h>
+
+#include <chrono>
+
+#include "errors.h"
+#include "event_loop.h"
+#include "pty_peer.h"
+#include "temp_dir.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Pattern(std::size_t size) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 31 + 7);
+    return bytes;
+}
+
+// A link on a fresh pseudo-terminal that records every announcement and failure.
+class QtSerialLinkTest : public ::testing::Test {
+  protected:
+    QtSerialLinkTest() {
+        QObject::connect(&link, &TQtSerialLink::BytesArrived, [this](qint64 count) {
+            announcements.push_back(count);
+            if (onArrival) onArrival(count);
+        });
+        QObject::connect(&link, &TQtSerialLink::PortFailed, [this](const QString& message) {
+            failures.push_back(message.toStdString());
+        });
+    }
+
+    TLineSettings Settings(int baudRate = 19200, int bufferSize = 4096) const {
+        return {peer.PortPath(), baudRate, bufferSize};
+    }
+
+    // A slot that reads every byte announced into received.
+    void ReadEverything() {
+        onArrival = [this](qint64 count) {
+            Bytes chunk(static_cast<std::size_t>(count));
+            ASSERT_EQ(link.Read(chunk.data(), chunk.size()), chunk.size());
+            received.insert(received.end(), chunk.begin(), chunk.end());
+        };
+    }
+
+    termios LineSettings() const {
+        termios settings{};
+        EXPECT_EQ(tcgetattr(peer.PortSide(), &settings), 0);
+        return settings;
+    }
+
+    TPtyPeer peer;
+    TQtSerialLink link;
+    std::vector<qint64> announcements;
+    std::vector<std::string> failures;
+    std::function<void(qint64)> onArrival;
+    Bytes received;
+};
+
+TEST_F(QtSerialLinkTest, OpenAppliesTheLineSettings) {
+    const struct {
+        int baudRate;
+        speed_t speed;
+    } cases[] = {{110, B110}, {9600, B9600}, {19200, B19200}};
+    for (const auto& c : cases) {
+        link.Open(Settings(c.baudRate));
+        ASSERT_TRUE(link.IsOpen());
+        const termios settings = LineSettings();
+        EXPECT_EQ(settings.c_cflag & CSIZE, static_cast<tcflag_t>(CS8)) << c.baudRate;
+        EXPECT_EQ(settings.c_cflag & (PARENB | CSTOPB), 0u) << c.baudRate;
+        EXPECT_NE(settings.c_cflag & CRTSCTS, 0u) << c.baudRate;
+        EXPECT_EQ(settings.c_iflag & (IXON | IXOFF), 0u) << c.baudRate;
+        EXPECT_EQ(cfgetospeed(&settings), c.speed) << c.baudRate;
+        EXPECT_EQ(cfgetispeed(&settings), c.speed) << c.baudRate;
+        link.Close();
+        EXPECT_FALSE(link.IsOpen());
+    }
+}
+
+TEST_F(QtSerialLinkTest, OpeningTheOpenPortAppliesNewSettingsAndKeepsQueuedBytes) {
+    link.Open(Settings(9600));
+    peer.Write({1, 2, 3});
+    ASSERT_TRUE(RunEventsUntil([&] { return !announcements.empty(); }));
+
+    link.Open(Settings(19200));
+    EXPECT_EQ(cfgetospeed(&static_cast<const termios&>(LineSettings())), B19200);
+    // The bytes still waiting are announced again for the transfer that opened the port.
+    ReadEverything();
+    ASSERT_TRUE(RunEventsUntil([&] { return received.size() == 3; }));
+    EXPECT_EQ(received, (Bytes{1, 2, 3}));
+}
+
+TEST_F(QtSerialLinkTest, ANewPortNameMovesTheOpenPort) {
+    TPtyPeer other;
+    link.Open(Settings());
+    link.Open({other.PortPath(), 19200, 4096});
+    ReadEverything();
+    peer.Write({0xAA});
+    other.Write({0xBB});
+    ASSERT_TRUE(RunEventsUntil([&] { return !received.empty(); }));
+    RunEventsFor(100ms);
+    EXPECT_EQ(received, (Bytes{0xBB}));
+}
+
+TEST_F(QtSerialLinkTest, BytesArriveInOrderWhateverTheChunks) {
+    const Bytes sent = Pattern(5000);
+    link.Open(Settings());
+    ReadEverything();
+    const std::size_t chunks[] = {1, 2, 7, 333, 1, 4095, 13};
+    std::size_t offset = 0;
+    for (std::size_t i = 0; offset < sent.size(); ++i) {
+        const std::size_t size = std::min(chunks[i % std::size(chunks)], sent.size() - offset);
+        peer.Write({sent.begin() + static_cast<long>(offset),
+                    sent.begin() + static_cast<long>(offset + size)});
+        offset += size;
+        if (i % 2 == 0) RunEventsFor(2ms);
+    }
+    ASSERT_TRUE(RunEventsUntil([&] { return received.size() >= sent.size(); }));
+    EXPECT_EQ(received, sent);
+    for (const qint64 count : announcements) EXPECT_GT(count, 0);
+}
+
+TEST_F(QtSerialLinkTest, ReadReturnsAtOnceWithWhatIsQueued) {
+    link.Open(Settings());
+    Bytes buffer(100);
+    EXPECT_EQ(link.Read(buffer.data(), buffer.size()), 0u);
+    peer.Write({5, 6, 7, 8});
+    ASSERT_TRUE(RunEventsUntil([&] { return !announcements.empty(); }));
+    EXPECT_EQ(announcements.front(), 4);
+    EXPECT_EQ(link.Read(buffer.data(), 3), 3u);
+    EXPECT_EQ(link.Read(buffer.data() + 3, buffer.size()), 1u);
+    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 4), (Bytes{5, 6, 7, 8}));
+}
+
+TEST_F(QtSerialLinkTest, AFullBufferStopsReadingUntilItIsEmptied) {
+    const Bytes sent = Pattern(2000);
+    link.Open(Settings(19200, 513));  // odd sizes round down to even
+    peer.Write(sent);
+    ASSERT_TRUE(
+        RunEventsUntil([&] { return !announcements.empty() && announcements.back() == 512; }));
+    RunEventsFor(100ms);
+    EXPECT_EQ(announcements.back(), 512);
+
+    ReadEverything();
+    Bytes first(512);
+    ASSERT_EQ(link.Read(first.data(), first.size()), 512u);
+    received = first;
+    ASSERT_TRUE(RunEventsUntil([&] { return received.size() == sent.size(); }));
+    EXPECT_EQ(received, sent);
+    for (const qint64 count : announcements) EXPECT_LE(count, 512);
+}
+
+TEST_F(QtSerialLinkTest, BytesThatArriveWhileTheSlotRunsAreAnnouncedAfterIt) {
+    link.Open(Settings());
+    bool inSlot = false;
+    bool overlapped = false;
+    onArrival = [&](qint64 count) {
+        overlapped = overlapped || inSlot;
+        inSlot = true;
+        Bytes chunk(static_cast<std::size_t>(count));
+        received.resize(received.size() + link.Read(chunk.data(), chunk.size()));
+        if (announcements.size() == 1) {
+            // The port takes these in while this slot still runs.
+            peer.Write({4, 5, 6});
+            RunEventsFor(100ms);
+        }
+        inSlot = false;
+    };
+    peer.Write({1, 2, 3});
+    ASSERT_TRUE(RunEventsUntil([&] { return received.size() == 6; }));
+    EXPECT_FALSE(overlapped);
+    EXPECT_EQ(announcements, (std::vector<qint64>{3, 3}));
+}
+
+TEST_F(QtSerialLinkTest, BytesLeftUnreadAreNotAnnouncedAgainUntilMoreArrive) {
+    link.Open(Settings());
+    peer.Write({1, 2});
+    RunEventsFor(200ms);
+    EXPECT_EQ(announcements, (std::vector<qint64>{2}));
+    peer.Write({3});
+    ASSERT_TRUE(RunEventsUntil([&] { return announcements.size() == 2; }));
+    EXPECT_EQ(announcements.back(), 3);
+}
+
+TEST_F(QtSerialLinkTest, WriteByteReturnsOneOnceAQuickPeerHasTheByte) {
+    link.Open(Settings());
+    Bytes sent;
+    for (int value = 0; value < 256; ++value) {
+        sent.push_back(static_cast<std::uint8_t>(value));
+        ASSERT_EQ(link.WriteByte(sent.back()), 1);
+    }
+    EXPECT_EQ(peer.Read(sent.size(), 2s), sent);
+    EXPECT_TRUE(peer.NothingMoreWithin(50ms));
+}
+
+TEST_F(QtSerialLinkTest, WriteByteGivesUpAfterTheTimeOutWhenThePeerStopsReading) {
+    link.Open(Settings());
+    // A pseudo-terminal takes some kilobytes before it pushes back.
+    std::size_t taken = 0;
+    int result = 1;
+    auto started = std::chrono::steady_clock::now();
+    while (result == 1 && taken < 1'000'000) {
+        started = std::chrono::steady_clock::now();
+        result = link.WriteByte(0x11);
+        taken += static_cast<std::size_t>(result);
+    }
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(result, 0);
+    EXPECT_GT(taken, 1000u);
+    EXPECT_GE(waited, 1100ms);
+    ASSERT_TRUE(link.IsOpen());
+
+    // Once the peer reads again the link sends as before.
+    while (!peer.Read(65536, 100ms).empty()) {
+    }
+    ASSERT_EQ(link.WriteByte(0x99), 1);
+    EXPECT_EQ(peer.Read(1, 1s), (Bytes{0x99}));
+}
+
+TEST_F(QtSerialLinkTest, AWriteToAPortWhosePeerHasGoneFailsWithTheSystemError) {
+    link.Open(Settings());
+    peer.Vanish();
+    try {
+        link.WriteByte(1);
+        ADD_FAILURE() << "the byte was written";
+    } catch (const TransferError& error) {
+        EXPECT_EQ(std::string(error.what()), "WriteFile function failed (win error code: 5)");
+    }
+}
+
+TEST_F(QtSerialLinkTest, OpenFailuresNameTheSystemError) {
+    TTempDir dir;
+    WriteBytes(dir.Path("plain"), {1, 2, 3});
+    const struct {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {dir.Path("ttyMISSING"), "Unable to open com port (win error code: 2)"},
+        {dir.Path("plain"), "Unable to open com port (win error code: 25)"},
+    };
+    for (const auto& c : cases) {
+        try {
+            link.Open({c.path, 19200, 4096});
+            ADD_FAILURE() << c.path << " opened";
+        } catch (const TransferError& error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+        EXPECT_FALSE(link.IsOpen());
+    }
+}
+
+TEST_F(QtSerialLinkTest, APortHeldByAnotherLinkIsRefused) {
+    TQtSerialLink holder;
+    holder.Open(Settings());
+    try {
+        link.Open(Settings());
+        ADD_FAILURE() << "a held port opened";
+    } catch (const TransferError& error) {
+        EXPECT_EQ(std::string(error.what()), "Unable to open com port (win error code: 16)");
+    }
+    EXPECT_FALSE(link.IsOpen());
+    EXPECT_TRUE(holder.IsOpen());
+}
+
+TEST_F(QtSerialLinkTest, ClosedLinkRefusesReadsAndWrites) {
+    std::uint8_t byte = 0;
+    EXPECT_THROW(link.WriteByte(1), TransferError);
+    EXPECT_THROW(link.Read(&byte, 1), TransferError);
+    link.Close();  // closing a closed link does nothing
+    EXPECT_FALSE(link.IsOpen());
+}
+
+TEST_F(QtSerialLinkTest, APeerThatVanishesFailsThePortOnce) {
+    link.Open(Settings());
+    peer.Write({1, 2, 3});
+    ASSERT_TRUE(RunEventsUntil([&] { return !announcements.empty(); }));
+    ReadEverything();
+    peer.Vanish();
+    ASSERT_TRUE(RunEventsUntil([&] { return !failures.empty(); }));
+    RunEventsFor(100ms);
+    EXPECT_EQ(failures, (std::vector<std::string>{"ReadFile function failed (win error code: 5)"}));
+    // Bytes taken in before the failure still reach the slot first.
+    EXPECT_EQ(received, (Bytes{1, 2, 3}));
+    EXPECT_FALSE(link.IsOpen());
+    std::uint8_t byte = 0;
+    EXPECT_THROW(link.WriteByte(byte), TransferError);
+}
+
+}  // namespace

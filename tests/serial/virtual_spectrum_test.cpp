@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "event_loop.h"
+#include "fakes.h"
+#include "qt_serial_link.h"
+#include "receive.h"
+#include "send.h"
+#include "standard_conversions.h"
+#include "temp_dir.h"
+#include "virtual_spectrum_process.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// The real link and engine against the virtual Spectrum running as its own process, as a
+// user would try the program without a Spectrum.
+class VirtualSpectrumTest : public ::testing::Test {
+  protected:
+    VirtualSpectrumTest() {
+        QObject::connect(&link, &TQtSerialLink::BytesArrived, [this](qint64 count) {
+            PortRxChar(context, static_cast<std::size_t>(count));
+        });
+    }
+
+    // Gets one block that the virtual Spectrum saves with the given source options.
+    void GetFile(const std::vector<std::string>& source, const std::string& saveAs) {
+        std::vector<std::string> args{"save",    "--link", linkPath,    "--chunk", "37",
+                                      "--delay", "0.1",    "--timeout", "20"};
+        args.insert(args.end(), source.begin(), source.end());
+        TVirtualSpectrumProcess spectrum(args);
+        ASSERT_TRUE(spectrum.WaitForLink(linkPath, 10s)) << spectrum.Err();
+        StartReceive(context, settings, dir.Path(saveAs));
+        ASSERT_TRUE(RunEventsUntil([&] { return !state.receiving; }, 20s));
+        link.Close();
+        EXPECT_EQ(spectrum.Wait(10s), 0) << spectrum.Err();
+    }
+
+    TTempDir dir;
+    std::string linkPath = dir.Path("ttyVSPEC");
+    TLineSettings settings{linkPath, 19200, 4096};
+    TRecordingView view;
+    TFixedClock clock;
+    TActivityLog log{view, clock};
+    TTransferState state;
+    TQtSerialLink link;
+    TTransferContext context{state, log, link, StandardConversions()};
+};
+
+TEST_F(VirtualSpectrumTest, GetsACodeBlockAsASnapshot) {
+    Bytes code(300);
+    for (std::size_t i = 0; i < code.size(); ++i) code[i] = static_cast<std::uint8_t>(i * 7);
+    WriteBytes(dir.Path("game.bin"), code);
+    GetFile({"--code", dir.Path("game.bin"), "--start", "32768"}, "game.snp");
+    EXPECT_EQ(ReadBytes(dir.Path("game.snp")),
+              Concat({{0x03, 0x2C, 0x01, 0x00, 0x80, 0xFF, 0xFF, 0xFF, 0xFF}, code}));
+    EXPECT_EQ(view.Messages().back(), "Transfer completed (0.00Kb/sec)");
+}
+
+TEST_F(VirtualSpectrumTest, GetsAProgramAsATapeImageWithItsListing) {
+    // 10 PRINT "HI"
+    const Bytes program{0x00, 0x0A, 0x06, 0x00, 0xF5, 0x22, 0x48, 0x49, 0x22, 0x0D};
+    WriteBytes(dir.Path("prog.bin"), program);
+    GetFile({"--program", dir.Path("prog.bin"), "--line", "10"}, "prog.tap");
+    EXPECT_EQ(ReadBytes(dir.Path("prog.tap.BAS")),
+              (Bytes{' ', ' ', '1', '0', ' ', ' ', 'P', 'R', 'I', 'N', 'T', ' ', '"', 'H', 'I', '"',
+                     '\r', '\n'}));
+    const Bytes tape = ReadBytes(dir.Path("prog.tap"));
+    ASSERT_EQ(tape.size(), 21u + 2u + 1u + program.size() + 1u);
+    EXPECT_EQ(tape[3], 0);                     // a program
+    EXPECT_EQ(tape[16] + 256 * tape[17], 10);  // autostart line
+    EXPECT_EQ(tape[18] + 256 * tape[19], 10);  // program length
+}
+
+TEST_F(VirtualSpectrumTest, PutsACodeSnapshotBehindTheAutoloader) {
+    const Bytes file{0x03, 0x04, 0x00, 0x00, 0x80, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4};
+    WriteBytes(dir.Path("code.snp"), file);
+    TVirtualSpectrumProcess spectrum({"load", "--link", linkPath, "--out", dir.Path("got.snp"),
+                                      "--blocks", "2", "--timeout", "20"});
+    ASSERT_TRUE(spectrum.WaitForLink(linkPath, 10s)) << spectrum.Err();
+    SendFile(context, settings, dir.Path("code.snp"), true);
+    EXPECT_EQ(spectrum.Wait(10s), 0) << spectrum.Err();
+    EXPECT_EQ(ReadBytes(dir.Path("got.snp")),
+              Concat({Bytes(CodeAutoloader.begin(), CodeAutoloader.end()), file}));
+    EXPECT_FALSE(state.sending);
+    EXPECT_FALSE(link.IsOpen());
+}
+
+TEST_F(VirtualSpectrumTest, ASpectrumThatStopsTakingBytesGivesATransferError) {
+    // A pseudo-terminal only pushes back after some 19 KB, so the file must be larger.
+    Bytes file{0x03, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF};
+    file.resize(9 + 65535, 0xE5);
+    WriteBytes(dir.Path("big.snp"), file);
+    TVirtualSpectrumProcess spectrum(
+        {"load", "--link", linkPath, "--stop-after", "100", "--timeout", "60"});
+    ASSERT_TRUE(spectrum.WaitForLink(linkPath, 10s)) << spectrum.Err();
+    SendFile(context, settings, dir.Path("big.snp"), false);
+    EXPECT_EQ(view.Messages().back(), "Transfer Error");
+    EXPECT_FALSE(state.sending);
+    EXPECT_FALSE(link.IsOpen());
+    EXPECT_EQ(spectrum.Wait(10s), 0) << spectrum.Err();
+}
+
+}  // namespace
