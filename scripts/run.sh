@@ -5,10 +5,6 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$(nproc)"
-if [[ ! -x build/ui/dazov ]]; then
-  echo "Built. The window is not part of this build yet; run scripts/test.sh for the tests."
-  exit 0
-fi
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   echo "No desktop display found (DISPLAY and WAYLAND_DISPLAY are empty)." >&2
   echo "Run this from a terminal inside your desktop session, or over 'ssh -X'." >&2

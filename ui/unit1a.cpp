@@ -24,6 +24,11 @@ constexpr char kNoPortWarning[] =
 
 }  // namespace
 
+template <typename Handler>
+void TFormMain::Handle(Handler&& handler) {
+    RunHandler(boxes_, this, std::forward<Handler>(handler));
+}
+
 TFormMain::TFormMain(TTransferState& state, ISerialLink& link,
                      const std::vector<std::string>& portNames, TConversions conversions,
                      IClock& clock, IFileDialogs& dialogs, IMessageBoxes& boxes, QWidget* parent)
@@ -42,11 +47,6 @@ TFormMain::TFormMain(TTransferState& state, ISerialLink& link,
 }
 
 TFormMain::~TFormMain() = default;
-
-template <typename Handler>
-void TFormMain::Handle(Handler&& handler) {
-    RunHandler(boxes_, this, std::forward<Handler>(handler));
-}
 
 void TFormMain::ConnectEvents() {
     connect(CmdGetFile, &QToolButton::clicked, this,
