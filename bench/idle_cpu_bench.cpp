@@ -6,8 +6,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "bench_rig.h"
 #include "clock.h"
-#include "null_view.h"
 #include "pty_peer.h"
 #include "qt_serial_link.h"
 #include "receive.h"
@@ -31,13 +31,11 @@ double CpuSeconds() {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const TTempDir dir;
-    TPtyPeer peer;
-    TNullView view;
-    TSystemClock clock;
-    TActivityLog log(view, clock);
-    TTransferState state;
-    TQtSerialLink link;
-    TTransferContext context{state, log, link, {}};
+    TBenchRig rig;
+    TPtyPeer& peer = rig.peer;
+    TTransferState& state = rig.state;
+    TQtSerialLink& link = rig.link;
+    TTransferContext& context = rig.context;
     QObject::connect(&link, &TQtSerialLink::BytesArrived,
                      [&](qint64 count) { PortRxChar(context, static_cast<std::size_t>(count)); });
     StartReceive(context, {peer.PortPath(), 19200, 8192}, dir.Path("idle.snp"));

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench_rig.h"
 #include "clock.h"
-#include "null_view.h"
 #include "pty_peer.h"
 #include "qt_serial_link.h"
 #include "receive.h"
@@ -34,13 +34,11 @@ struct TRun {
 };
 
 TRun ReceiveOnce(const std::vector<std::uint8_t>& stream, const TTempDir& dir) {
-    TPtyPeer peer;
-    TNullView view;
-    TSystemClock clock;
-    TActivityLog log(view, clock);
-    TTransferState state;
-    TQtSerialLink link;
-    TTransferContext context{state, log, link, {}};
+    TBenchRig rig;
+    TPtyPeer& peer = rig.peer;
+    TTransferState& state = rig.state;
+    TQtSerialLink& link = rig.link;
+    TTransferContext& context = rig.context;
     QEventLoop loop;
     TRun run;
     QObject::connect(&link, &TQtSerialLink::BytesArrived, [&](qint64 count) {

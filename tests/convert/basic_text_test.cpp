@@ -89,7 +89,7 @@ TEST_F(BasicTextTest, ExtentDecidesWhereTheLinesEnd) {
         {"extent 0 still reads the first line", 0, "  10 A\r\n"},
     };
     for (const Case& c : cases) {
-        const Bytes stream = Stream(0, 23813, c.extent, 10, Concat({line1, line2, variables}));
+        const Bytes stream = BlockStream(0, 23813, c.extent, 10, Concat({line1, line2, variables}));
         const std::string path = Receive("prog.snp", stream);
         EXPECT_EQ(Text(ReadBytes(path + ".BAS")), c.listing) << c.what;
     }
@@ -104,7 +104,7 @@ TEST_F(BasicTextTest, OlderListingIsReplaced) {
 }
 
 TEST_F(BasicTextTest, ProgramWithNoDataListsAsEmpty) {
-    const Bytes stream = Stream(0, 23813, 0, 0, {});
+    const Bytes stream = BlockStream(0, 23813, 0, 0, {});
     for (const char* name : {"empty.snp", "empty.tap"}) {
         const std::string path = Receive(name, stream);
         EXPECT_EQ(ReadBytes(path + ".BAS"), Bytes{}) << name;
@@ -122,11 +122,11 @@ TEST_F(BasicTextTest, ProgramRunningPastItsDataFailsTheListingOnly) {
         Bytes stream;
     };
     const Case cases[] = {
-        {"parameter 1 beyond the data", Stream(0, 23813, 100, 10, fullLine)},
+        {"parameter 1 beyond the data", BlockStream(0, 23813, 100, 10, fullLine)},
         {"a line length beyond the data",  // line 20 announces 50 bytes, 5 follow
-         Stream(0, 23813, 60, 10, Concat({fullLine, {0, 20, 50, 0}, Bytes(5, 65)}))},
+         BlockStream(0, 23813, 60, 10, Concat({fullLine, {0, 20, 50, 0}, Bytes(5, 65)}))},
         {"the data ends inside a line's number and length",
-         Stream(0, 23813, 8, 10, Concat({fullLine, {0, 20}}))},
+         BlockStream(0, 23813, 8, 10, Concat({fullLine, {0, 20}}))},
     };
     for (const Case& c : cases) {
         for (const char* name : {"bad.snp", "bad.tap"}) {

@@ -119,13 +119,14 @@ TEST_F(IndependentToolsTest, TzxlistReadsEveryImageAsWritten) {
     const Case cases[] = {
         {"prog.tap", loader, 10, 11},
         {"prog.tzx", loader, 10, 11},
-        {"numbers.tap", Stream(1, 0x5EB4, 0xFF81, 0xFFFF, Bytes(18, 0)), 0x8100, 32768},
-        {"letters.TZX", Stream(2, 0x5EC9, 0xFFC2, 0xFFFF, TextBytes("abcdefg")), 0xC200, 32768},
-        {"code.tap", Stream(3, 32768, 0xFFFF, 0xFFFF, code), 32768, 65535},
-        {"my screen.tzx", Stream(3, 16384, 0xFFFF, 0xFFFF, ScreenData()), 16384, 65535},
-        {"empty.tap", Stream(3, 30000, 0xFFFF, 0xFFFF, {}), 30000, 65535},
-        {"odd.type.tzx", Stream(200, 1234, 5678, 9, {1, 2}), 1234, 5678},
-        {"largest.tap", Stream(3, 0, 0, 0, Bytes(65533, 0x3C)), 0, 0},
+        {"numbers.tap", BlockStream(1, 0x5EB4, 0xFF81, 0xFFFF, Bytes(18, 0)), 0x8100, 32768},
+        {"letters.TZX", BlockStream(2, 0x5EC9, 0xFFC2, 0xFFFF, TextBytes("abcdefg")), 0xC200,
+         32768},
+        {"code.tap", BlockStream(3, 32768, 0xFFFF, 0xFFFF, code), 32768, 65535},
+        {"my screen.tzx", BlockStream(3, 16384, 0xFFFF, 0xFFFF, ScreenData()), 16384, 65535},
+        {"empty.tap", BlockStream(3, 30000, 0xFFFF, 0xFFFF, {}), 30000, 65535},
+        {"odd.type.tzx", BlockStream(200, 1234, 5678, 9, {1, 2}), 1234, 5678},
+        {"largest.tap", BlockStream(3, 0, 0, 0, Bytes(65533, 0x3C)), 0, 0},
     };
     for (const Case& c : cases) {
         const std::string path = Receive(c.name, c.stream);
@@ -218,7 +219,7 @@ TEST_F(IndependentToolsTest, ZmakebasProgramsListAsTypedAndGiveTheSameTape) {
         const std::uint16_t programLength = static_cast<std::uint16_t>(tape[18] + 256 * tape[19]);
         const Bytes data(tape.begin() + 24, tape.end() - 1);
         const std::string path =
-            Receive("prog.tap", Stream(0, 23813, programLength, autostart, data));
+            Receive("prog.tap", BlockStream(0, 23813, programLength, autostart, data));
 
         EXPECT_EQ(ReadBytes(path), tape) << program;
         const Bytes listing = ReadBytes(path + ".BAS");

@@ -3,21 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-Bytes Stream(std::uint8_t type, std::uint16_t start, std::uint16_t param1, std::uint16_t param2,
-             const Bytes& data) {
-    const auto length = static_cast<std::uint16_t>(data.size());
-    Bytes bytes{type,
-                static_cast<std::uint8_t>(length & 0xFF),
-                static_cast<std::uint8_t>(length >> 8),
-                static_cast<std::uint8_t>(start & 0xFF),
-                static_cast<std::uint8_t>(start >> 8),
-                static_cast<std::uint8_t>(param1 & 0xFF),
-                static_cast<std::uint8_t>(param1 >> 8),
-                static_cast<std::uint8_t>(param2 & 0xFF),
-                static_cast<std::uint8_t>(param2 >> 8)};
-    bytes.insert(bytes.end(), data.begin(), data.end());
-    return bytes;
-}
+#include "byte_streams.h"
 
 Bytes ScreenData() {
     Bytes data(6912);
@@ -36,13 +22,7 @@ Bytes ProgramLine(std::uint16_t number, const Bytes& content) {
 Bytes ProgramStream(const std::vector<Bytes>& lines, std::uint16_t autostart) {
     Bytes program;
     for (const Bytes& line : lines) program.insert(program.end(), line.begin(), line.end());
-    return Stream(0, 23813, static_cast<std::uint16_t>(program.size()), autostart, program);
-}
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
+    return BlockStream(0, 23813, static_cast<std::uint16_t>(program.size()), autostart, program);
 }
 
 Bytes TextBytes(const std::string& text) {

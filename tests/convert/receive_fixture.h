@@ -6,16 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "byte_streams.h"
 #include "fakes.h"
 #include "receive.h"
 #include "standard_conversions.h"
 #include "temp_dir.h"
-
-using Bytes = std::vector<std::uint8_t>;
-
-// A stream as the Interface 1 sends it: the 9-byte header, then the data.
-Bytes Stream(std::uint8_t type, std::uint16_t start, std::uint16_t param1, std::uint16_t param2,
-             const Bytes& data);
 
 // A screen block with a recognisable pattern, 6912 bytes at 16384.
 Bytes ScreenData();
@@ -26,7 +21,6 @@ Bytes ProgramLine(std::uint16_t number, const Bytes& content);
 // A BASIC program block of the given lines, their whole length as parameter 1.
 Bytes ProgramStream(const std::vector<Bytes>& lines, std::uint16_t autostart = 0x8000);
 
-Bytes Concat(std::initializer_list<Bytes> parts);
 Bytes TextBytes(const std::string& text);
 
 // Receives streams through the real receive, with the standard conversions, into a

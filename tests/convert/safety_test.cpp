@@ -12,8 +12,8 @@ const Bytes kVictim = TextBytes("somebody else's file");
 
 TEST_F(SafetyTest, LinkPlantedAtATemporaryNameNeverRedirectsTheWrites) {
     const Bytes program = ProgramStream({ProgramLine(10, {245, 34, 65, 34, 13})});
-    const Bytes screen = Stream(3, 16384, 0xFFFF, 0xFFFF, ScreenData());
-    const Bytes code = Stream(3, 32768, 0xFFFF, 0xFFFF, {1, 2, 3});
+    const Bytes screen = BlockStream(3, 16384, 0xFFFF, 0xFFFF, ScreenData());
+    const Bytes code = BlockStream(3, 32768, 0xFFFF, 0xFFFF, {1, 2, 3});
     struct Case {
         const char* name;
         Bytes stream;
@@ -86,7 +86,7 @@ TEST_F(SafetyTest, FailedRenameRemovesTheTemporaryFile) {
     Receive("x.tap", ProgramStream({ProgramLine(1, {65, 13})}));
     EXPECT_EQ(ConversionMessages()[1],
               "Cannot replace file \"" + dir.Path("x.tap.BAS") + "\": Is a directory");
-    Receive("y.tap", Stream(3, 16384, 0xFFFF, 0xFFFF, ScreenData()));
+    Receive("y.tap", BlockStream(3, 16384, 0xFFFF, 0xFFFF, ScreenData()));
     EXPECT_EQ(ConversionMessages()[1],
               "Cannot replace file \"" + dir.Path("y.tap.SCR") + "\": Is a directory");
     // Both tape images were made all the same, and no temporary file is left.
@@ -98,7 +98,7 @@ TEST_F(SafetyTest, FailedRenameRemovesTheTemporaryFile) {
 
 TEST_F(SafetyTest, MainOutputThatCannotBeMadeKeepsTheSnapshot) {
     fs::create_directory(dir.Path("x.tap.$$$"));
-    const Bytes stream = Stream(3, 32768, 0xFFFF, 0xFFFF, {1, 2, 3});
+    const Bytes stream = BlockStream(3, 32768, 0xFFFF, 0xFFFF, {1, 2, 3});
     const std::string path = Receive("x.tap", stream);
     EXPECT_EQ(f.view.Messages().back(),
               "Cannot create file \"" + dir.Path("x.tap.$$$") + "\": File exists");
@@ -110,7 +110,7 @@ TEST_F(SafetyTest, EverythingIsWrittenInTheSavedFilesFolder) {
     // Names with spaces, several dots, no extension and non-ASCII letters, one folder down.
     fs::create_directory(dir.Path("sub"));
     const Bytes program = ProgramStream({ProgramLine(1, {65, 13})});
-    const Bytes screen = Stream(3, 16384, 0xFFFF, 0xFFFF, ScreenData());
+    const Bytes screen = BlockStream(3, 16384, 0xFFFF, 0xFFFF, ScreenData());
     for (const char* name : {"sub/my prog.tap", "sub/a.b.c", "sub/\xC3\xBC.hls"}) {
         Receive(name, program);
         Receive(name, screen);

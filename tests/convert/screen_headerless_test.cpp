@@ -9,7 +9,7 @@ using ScreenHeaderlessTest = ConvertTest;
 
 TEST_F(ScreenHeaderlessTest, ScreenBlockGivesAnScrFileBesideEveryFormat) {
     const Bytes data = ScreenData();
-    const Bytes stream = Stream(3, 16384, 0xFFFF, 0xFFFF, data);
+    const Bytes stream = BlockStream(3, 16384, 0xFFFF, 0xFFFF, data);
     struct Case {
         const char* name;
         Bytes saved;
@@ -45,9 +45,9 @@ TEST_F(ScreenHeaderlessTest, OnlyTheDisplayFileIsAScreen) {
         const char* what;
         Bytes stream;
     } cases[] = {
-        {"6912 bytes elsewhere", Stream(3, 32768, 0xFFFF, 0xFFFF, data)},
-        {"a program of 6912 bytes", Stream(0, 16384, 0, 0, data)},
-        {"fewer bytes at 16384", Stream(3, 16384, 0, 0, Bytes(6144, 1))},
+        {"6912 bytes elsewhere", BlockStream(3, 32768, 0xFFFF, 0xFFFF, data)},
+        {"a program of 6912 bytes", BlockStream(0, 16384, 0, 0, data)},
+        {"fewer bytes at 16384", BlockStream(3, 16384, 0, 0, Bytes(6144, 1))},
     };
     for (const auto& c : cases) {
         const std::string path = Receive("code.snp", c.stream);
@@ -66,14 +66,14 @@ TEST_F(ScreenHeaderlessTest, HeaderlessFileHoldsTheDataAlone) {
     };
     for (const auto& c : cases) {
         WriteBytes(dir.Path("x.hls.$$$"), Bytes(100, 1));  // an older temporary file
-        const std::string path = Receive("x.hls", Stream(3, 32768, 0, 0, c.data));
+        const std::string path = Receive("x.hls", BlockStream(3, 32768, 0, 0, c.data));
         EXPECT_EQ(ReadBytes(path), c.data) << c.what;
         EXPECT_EQ(FolderNames(), (std::vector<std::string>{"x.hls"})) << c.what;
     }
 }
 
 TEST_F(ScreenHeaderlessTest, ShortScreenNeverCompletesTheReceive) {
-    const Bytes stream = Stream(3, 16384, 0xFFFF, 0xFFFF, ScreenData());
+    const Bytes stream = BlockStream(3, 16384, 0xFFFF, 0xFFFF, ScreenData());
     const std::string path = Receive("x.snp", Bytes(stream.begin(), stream.end() - 1));
     EXPECT_TRUE(state.receiving);
     EXPECT_FALSE(std::filesystem::exists(path + ".SCR"));
@@ -82,7 +82,7 @@ TEST_F(ScreenHeaderlessTest, ShortScreenNeverCompletesTheReceive) {
 TEST_F(ScreenHeaderlessTest, SnapshotShorterThanAScreenFailsCleanly) {
     // A saved file cut short after the receive: the screen file cannot be made.
     const std::string path = dir.Path("x.snp");
-    const Bytes stream = Stream(3, 16384, 0xFFFF, 0xFFFF, ScreenData());
+    const Bytes stream = BlockStream(3, 16384, 0xFFFF, 0xFFFF, ScreenData());
     const Bytes cut(stream.begin(), stream.end() - 1);
     WriteBytes(path, cut);
     state.fileName = path;

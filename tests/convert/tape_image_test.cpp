@@ -16,7 +16,7 @@ TEST_F(TapeImageTest, WorkedExamplesByteForByte) {
         Bytes stream;
         Bytes image;
     };
-    const Bytes code = Stream(3, 32768, 32768, 0xFFFF, {1, 2, 3});
+    const Bytes code = BlockStream(3, 32768, 32768, 0xFFFF, {1, 2, 3});
     const Case cases[] = {
         {"t.tap", code,
          Concat({{19, 0},
@@ -36,7 +36,7 @@ TEST_F(TapeImageTest, WorkedExamplesByteForByte) {
                  {5, 0},
                  {255, 1, 2, 3, 255}})},
         // Length 0: the data block holds the flag and the checksum alone.
-        {"z.tap", Stream(3, 32768, 0xFFFF, 0xFFFF, {}),
+        {"z.tap", BlockStream(3, 32768, 0xFFFF, 0xFFFF, {}),
          Concat({{19, 0},
                  {0, 3},
                  TextBytes("z.tap     "),
@@ -44,7 +44,7 @@ TEST_F(TapeImageTest, WorkedExamplesByteForByte) {
                  {2, 0},
                  {255, 255}})},
         // A program: the autostart line, then the program length.
-        {"GAME.tap", Stream(0, 23813, 4, 10, {0, 1, 0, 0}),
+        {"GAME.tap", BlockStream(0, 23813, 4, 10, {0, 1, 0, 0}),
          Concat({{19, 0},
                  {0, 0},
                  TextBytes("GAME.tap  "),
@@ -52,14 +52,14 @@ TEST_F(TapeImageTest, WorkedExamplesByteForByte) {
                  {6, 0},
                  {255, 0, 1, 0, 0, 254}})},
         // Arrays: the name byte in the high byte of parameter 1, then 32768.
-        {"a.tap", Stream(1, 0x5EB4, 0xFF81, 0xFFFF, {1, 2}),
+        {"a.tap", BlockStream(1, 0x5EB4, 0xFF81, 0xFFFF, {1, 2}),
          Concat({{19, 0},
                  {0, 1},
                  TextBytes("a.tap     "),
                  {2, 0, 0, 0x81, 0, 128, 0x08},
                  {4, 0},
                  {255, 1, 2, 252}})},
-        {"s.TZX", Stream(2, 0x5EC9, 0xFFC2, 0xFFFF, {65}),
+        {"s.TZX", BlockStream(2, 0x5EC9, 0xFFC2, 0xFFFF, {65}),
          Concat({kTzxStart,
                  kTzxBlock,
                  {19, 0},
@@ -70,7 +70,7 @@ TEST_F(TapeImageTest, WorkedExamplesByteForByte) {
                  {3, 0},
                  {255, 65, 190}})},
         // A type above 3 is given the parameters of a code block.
-        {"odd.tap", Stream(9, 0x1234, 0x5678, 0x9ABC, {0}),
+        {"odd.tap", BlockStream(9, 0x1234, 0x5678, 0x9ABC, {0}),
          Concat({{19, 0},
                  {0, 9},
                  TextBytes("odd.tap   "),
@@ -92,7 +92,7 @@ TEST_F(TapeImageTest, WorkedExamplesByteForByte) {
 }
 
 TEST_F(TapeImageTest, ExtensionChoosesTheSavedFormat) {
-    const Bytes stream = Stream(3, 32768, 0xFFFF, 0xFFFF, {1, 2, 3});
+    const Bytes stream = BlockStream(3, 32768, 0xFFFF, 0xFFFF, {1, 2, 3});
     struct Case {
         const char* name;
         Bytes start;  // what the saved file begins with
@@ -139,7 +139,7 @@ TEST_F(TapeImageTest, NameIsTheSavedFileNameInTenCharacters) {
         {"\xC3\xA4\xC3\xB6.tap", "\xC3\xA4\xC3\xB6.tap  "},
     };
     for (const auto& c : cases) {
-        const Bytes image = ReadBytes(Receive(c.file, Stream(3, 0, 0, 0, {})));
+        const Bytes image = ReadBytes(Receive(c.file, BlockStream(3, 0, 0, 0, {})));
         const long nameAt = image[0] == 'Z' ? 10 + 3 + 4 : 4;  // after any TZX signature
         ASSERT_GE(image.size(), nameAt + 10u) << c.file;
         EXPECT_EQ(std::string(image.begin() + nameAt, image.begin() + nameAt + 10), c.name)
@@ -150,7 +150,7 @@ TEST_F(TapeImageTest, NameIsTheSavedFileNameInTenCharacters) {
 TEST_F(TapeImageTest, BlockTooLongForATapeIsRefusedAndTheSnapshotKept) {
     // A tape block's length counts the flag and checksum in 16 bits; 65534 data bytes
     // would wrap it to 0.
-    const Bytes stream = Stream(3, 0, 0, 0, Bytes(65534, 0xAA));
+    const Bytes stream = BlockStream(3, 0, 0, 0, Bytes(65534, 0xAA));
     const std::string path = Receive("big.tap", stream);
     EXPECT_EQ(ConversionMessages(),
               (std::vector<std::string>{"Converting to Tape Format",

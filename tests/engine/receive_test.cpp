@@ -4,24 +4,17 @@
 
 #include <filesystem>
 
+#include "byte_streams.h"
 #include "fakes.h"
 #include "temp_dir.h"
 
 namespace {
 
-std::vector<std::uint8_t> Stream(std::uint8_t type, std::uint16_t length, std::uint16_t start,
-                                 std::uint16_t param1 = 0xFFFF, std::uint16_t param2 = 0xFFFF) {
-    std::vector<std::uint8_t> bytes{type,
-                                    static_cast<std::uint8_t>(length & 0xFF),
-                                    static_cast<std::uint8_t>(length >> 8),
-                                    static_cast<std::uint8_t>(start & 0xFF),
-                                    static_cast<std::uint8_t>(start >> 8),
-                                    static_cast<std::uint8_t>(param1 & 0xFF),
-                                    static_cast<std::uint8_t>(param1 >> 8),
-                                    static_cast<std::uint8_t>(param2 & 0xFF),
-                                    static_cast<std::uint8_t>(param2 >> 8)};
-    for (int i = 0; i < length; ++i) bytes.push_back(static_cast<std::uint8_t>(i * 7 + 1));
-    return bytes;
+Bytes Stream(std::uint8_t type, std::uint16_t length, std::uint16_t start,
+             std::uint16_t param1 = 0xFFFF, std::uint16_t param2 = 0xFFFF) {
+    Bytes data(length);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    return BlockStream(type, start, param1, param2, data);
 }
 
 class ReceiveTest : public ::testing::Test {

@@ -4,24 +4,17 @@
 
 #include <filesystem>
 
+#include "byte_streams.h"
 #include "fakes.h"
 #include "temp_dir.h"
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 Bytes Pattern(std::size_t size, std::uint8_t first) {
     Bytes bytes(size);
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 13 + 5);
     if (size > 0) bytes[0] = first;
     return bytes;
-}
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
 }
 
 const Bytes kLoader(CodeAutoloader.begin(), CodeAutoloader.end());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "byte_streams.h"
 #include "event_loop.h"
 #include "fakes.h"
 #include "qt_serial_link.h"
@@ -12,13 +13,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
 
 // The real link and engine against the virtual Spectrum running as its own process, as a
 // user would try the program without a Spectrum.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "byte_streams.h"
 #include "play_load.h"
 #include "tool_errors.h"
 
@@ -11,12 +12,6 @@ TBytes Filled(std::size_t size, std::uint8_t seed) {
     TBytes bytes(size);
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(seed + i * 7);
     return bytes;
-}
-
-TBytes Concat(std::initializer_list<TBytes> parts) {
-    TBytes all;
-    for (const TBytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
 }
 
 // One BASIC line: number (high byte first), body length (low byte first), body ending in 13.

@@ -5,6 +5,7 @@
 #include <future>
 #include <thread>
 
+#include "byte_streams.h"
 #include "pc_end.h"
 #include "send.h"
 #include "temp_dir.h"
@@ -18,12 +19,6 @@ TBytes Filled(std::size_t size) {
     TBytes bytes(size);
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 13 + 5);
     return bytes;
-}
-
-TBytes Concat(std::initializer_list<TBytes> parts) {
-    TBytes all;
-    for (const TBytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
 }
 
 // The Spectrum loads on a thread of its own while the test plays the PC.
