@@ -41,13 +41,8 @@ QString TFormFixture::Percent() const {
     return Find<QLabel>("LblPerCent")->text();
 }
 
-std::vector<std::uint8_t> BlockStream(std::uint8_t type, std::uint16_t length, std::uint16_t start,
-                                      std::uint16_t param1, std::uint16_t param2) {
-    auto low = [](std::uint16_t word) { return static_cast<std::uint8_t>(word & 0xFF); };
-    auto high = [](std::uint16_t word) { return static_cast<std::uint8_t>(word >> 8); };
-    std::vector<std::uint8_t> bytes{type,         low(length), high(length),
-                                    low(start),   high(start), low(param1),
-                                    high(param1), low(param2), high(param2)};
-    for (int i = 0; i < length; ++i) bytes.push_back(static_cast<std::uint8_t>(i * 7 + 1));
-    return bytes;
+Bytes CodeStream(std::uint16_t start, std::uint16_t length) {
+    Bytes data(length);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    return BlockStream(3, start, 0xFFFF, 0xFFFF, data);
 }

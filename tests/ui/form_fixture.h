@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "byte_streams.h"
 #include "fakes.h"
 #include "transfer_state.h"
 #include "ui_fakes.h"
@@ -45,6 +46,5 @@ struct TFormFixture {
     std::unique_ptr<TFormMain> form;
 };
 
-// A stream as SAVE *"b" sends it: the header, then length data bytes.
-std::vector<std::uint8_t> BlockStream(std::uint8_t type, std::uint16_t length, std::uint16_t start,
-                                      std::uint16_t param1 = 0xFFFF, std::uint16_t param2 = 0xFFFF);
+// The stream of SAVE *"b" CODE start,length, with made-up data bytes.
+Bytes CodeStream(std::uint16_t start, std::uint16_t length);

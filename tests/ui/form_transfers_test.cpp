@@ -93,7 +93,7 @@ TEST_F(FormTransfersTest, GetFileReadsTheSelectorsReceivesTheBlockAndReportsIt) 
     EXPECT_EQ(QApplication::focusWidget(), f.Find<QWidget>("ListBox1"));
     EXPECT_EQ(f.LogMessages(), std::vector<std::string>({path, "Initializing ttyUSB1"}));
 
-    const std::vector<std::uint8_t> stream = BlockStream(3, 6912, 16384);
+    const Bytes stream = CodeStream(16384, 6912);
     Receive({stream.begin(), stream.begin() + 9 + 3456}, 1000);
     EXPECT_EQ(f.Percent(), "50%");
     EXPECT_EQ(f.Find<QProgressBar>("ProgressBar1")->maximum(), 6912);
@@ -142,7 +142,7 @@ TEST_F(FormTransfersTest, WhileReceivingGetFileAndPutFileAreRefusedByButtonAndKe
 
 TEST_F(FormTransfersTest, WhileSendingEveryTransferStartAndPortCloseIsRefused) {
     const std::string path = dir.Path("code.snp");
-    WriteBytes(path, BlockStream(3, 20, 32768));
+    WriteBytes(path, CodeStream(32768, 20));
     f.dialogs.openAnswers.push_back(path);
     bool acted = false;
     std::vector<bool> portOpen;
@@ -161,13 +161,13 @@ TEST_F(FormTransfersTest, WhileSendingEveryTransferStartAndPortCloseIsRefused) {
     EXPECT_EQ(f.dialogs.saveAsked, 0);
     EXPECT_EQ(f.dialogs.openAsked, 1);
     EXPECT_EQ(portOpen, std::vector<bool>({true, true}));
-    EXPECT_EQ(f.link.written, BlockStream(3, 20, 32768)) << "the send went on to its end";
+    EXPECT_EQ(f.link.written, CodeStream(32768, 20)) << "the send went on to its end";
     EXPECT_FALSE(f.link.open) << "and closed the port itself";
 }
 
 TEST_F(FormTransfersTest, ASpeedOrBufferChangeClosesAnIdlePortForTheNextTransfer) {
     StartGetFile("first.snp");
-    Receive(BlockStream(3, 4, 32768), 100);
+    Receive(CodeStream(32768, 4), 100);
     ASSERT_TRUE(f.link.open);
 
     Choose("CmbComPort", "ttyUSB1");
@@ -180,7 +180,7 @@ TEST_F(FormTransfersTest, ASpeedOrBufferChangeClosesAnIdlePortForTheNextTransfer
     EXPECT_EQ(f.LogMessages().back(), "Initializing ttyUSB1");
     Choose("CmbBufferSize", "1024");
     EXPECT_TRUE(f.link.open) << "refused while receiving";
-    Receive(BlockStream(3, 4, 32768), 100);
+    Receive(CodeStream(32768, 4), 100);
     Choose("CmbBufferSize", "512");
     EXPECT_FALSE(f.link.open);
 }
@@ -192,7 +192,7 @@ TEST_F(FormTransfersTest, ClosingTheWindowClosesTheIdlePortButNotThePortOfARecei
     EXPECT_TRUE(f.link.open);
 
     f.form->show();
-    Receive(BlockStream(3, 4, 32768), 100);
+    Receive(CodeStream(32768, 4), 100);
     Click("CmdExit");
     EXPECT_FALSE(f.form->isVisible());
     EXPECT_FALSE(f.link.open);
@@ -200,7 +200,7 @@ TEST_F(FormTransfersTest, ClosingTheWindowClosesTheIdlePortButNotThePortOfARecei
 
 TEST_F(FormTransfersTest, PutFileSendsAScreenWithTheLoaderAheadAndReportsIt) {
     const std::string path = dir.Path("pic.scr");
-    std::vector<std::uint8_t> screen(6912);
+    Bytes screen(6912);
     for (std::size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<std::uint8_t>(i % 251);
     WriteBytes(path, screen);
     f.dialogs.openAnswers.push_back(path);
@@ -208,10 +208,9 @@ TEST_F(FormTransfersTest, PutFileSendsAScreenWithTheLoaderAheadAndReportsIt) {
     ASSERT_TRUE(f.Find<QCheckBox>("ChkAutoLoader")->isChecked());
     Click("CmdPutFile");
 
-    std::vector<std::uint8_t> expected(CodeAutoloader.begin(), CodeAutoloader.end());
-    expected.insert(expected.end(), {0x03, 0x00, 0x1B, 0x00, 0x40, 0xFF, 0xFF, 0xFF, 0xFF});
-    expected.insert(expected.end(), screen.begin(), screen.end());
-    EXPECT_EQ(f.link.written, expected);
+    EXPECT_EQ(f.link.written, Concat({Bytes(CodeAutoloader.begin(), CodeAutoloader.end()),
+                                      {0x03, 0x00, 0x1B, 0x00, 0x40, 0xFF, 0xFF, 0xFF, 0xFF},
+                                      screen}));
     EXPECT_FALSE(f.link.open);
     EXPECT_FALSE(f.state.sending);
     EXPECT_EQ(f.Percent(), "100%");
@@ -226,7 +225,7 @@ TEST_F(FormTransfersTest, PutFileSendsAScreenWithTheLoaderAheadAndReportsIt) {
 
 TEST_F(FormTransfersTest, ASpectrumThatStopsTakingBytesEndsTheSendWithTransferError) {
     const std::string path = dir.Path("long.snp");
-    WriteBytes(path, BlockStream(3, 500, 32768));
+    WriteBytes(path, CodeStream(32768, 500));
     f.dialogs.openAnswers.push_back(path);
     f.link.acceptLimit = 100;
     Click("CmdPutFile");
@@ -269,7 +268,7 @@ TEST_F(FormTransfersTest, AFailedStartEndsInTheErrorBoxAndTheProgramGoesOn) {
 
 TEST_F(FormTransfersTest, AWriteTheSystemRefusesEndsTheSendAndShowsTheError) {
     const std::string path = dir.Path("code.snp");
-    WriteBytes(path, BlockStream(3, 20, 32768));
+    WriteBytes(path, CodeStream(32768, 20));
     f.dialogs.openAnswers.push_back(path);
     f.link.writeError = "WriteFile function failed (win error code: 5)";
     Click("CmdPutFile");
@@ -280,18 +279,18 @@ TEST_F(FormTransfersTest, AWriteTheSystemRefusesEndsTheSendAndShowsTheError) {
     f.link.writeError.clear();
     f.dialogs.openAnswers.push_back(path);
     Click("CmdPutFile");
-    EXPECT_EQ(f.link.written, BlockStream(3, 20, 32768)) << "a later send works";
+    EXPECT_EQ(f.link.written, CodeStream(32768, 20)) << "a later send works";
 }
 
 TEST_F(FormTransfersTest, APortFailureEndsTheReceiveKeepingWhatArrived) {
     const std::string path = dir.Path("cut.snp");
     StartGetFile("cut.snp");
-    const std::vector<std::uint8_t> stream = BlockStream(3, 100, 32768);
+    const Bytes stream = CodeStream(32768, 100);
     Receive({stream.begin(), stream.begin() + 40}, 40);
     f.form->PortFailed("The device is gone");
     EXPECT_FALSE(f.state.receiving);
     EXPECT_EQ(f.LogMessages().back(), "The device is gone");
-    EXPECT_EQ(ReadBytes(path), std::vector<std::uint8_t>(stream.begin(), stream.begin() + 40));
+    EXPECT_EQ(ReadBytes(path), Bytes(stream.begin(), stream.begin() + 40));
     f.dialogs.saveAnswers.push_back(dir.Path("again.snp"));
     Click("CmdGetFile");
     EXPECT_TRUE(f.state.receiving) << "a new receive can start";
@@ -322,7 +321,7 @@ TEST_F(FormTransfersTest, RepaintPendingNowPaintsWhatWaitsAndRunsNoOtherEvent) {
 
 TEST_F(FormTransfersTest, ASendShowsItsProgressWhileNoReceiveEventIsHandled) {
     const std::string path = dir.Path("code.snp");
-    WriteBytes(path, BlockStream(3, 200, 32768));
+    WriteBytes(path, CodeStream(32768, 200));
     f.dialogs.openAnswers.push_back(path);
     QApplication::processEvents();
     TPaintCounter percent(f.Find<QWidget>("LblPerCent"));

@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QTest>
 
+#include "byte_streams.h"
 #include "fakes.h"
 #include "qt_serial_link.h"
 #include "send.h"
@@ -22,8 +23,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using Bytes = std::vector<std::uint8_t>;
-
 const Bytes kScreenHeader{0x03, 0x00, 0x1B, 0x00, 0x40, 0xFF, 0xFF, 0xFF, 0xFF};
 
 class FormVirtualSpectrumTest : public ::testing::Test {
@@ -106,10 +105,8 @@ TEST_F(FormVirtualSpectrumTest, PutFileSendsAScreenBehindTheLoaderAndItsHeader) 
     EXPECT_EQ(spectrum.Wait(20s), 0) << spectrum.Err();
 
     EXPECT_TRUE(boxes.shown.empty());
-    Bytes expected(CodeAutoloader.begin(), CodeAutoloader.end());
-    expected.insert(expected.end(), kScreenHeader.begin(), kScreenHeader.end());
-    expected.insert(expected.end(), screen.begin(), screen.end());
-    EXPECT_EQ(ReadBytes(got), expected);
+    EXPECT_EQ(ReadBytes(got),
+              Concat({Bytes(CodeAutoloader.begin(), CodeAutoloader.end()), kScreenHeader, screen}));
     EXPECT_EQ(LogMessages().back(), "Transfer completed (0.00Kb/sec)");
     EXPECT_EQ(Percent(), "100%");
     EXPECT_FALSE(state.sending);

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     f.dialogs.saveAnswers.push_back("screen.tap");
     f.form->show();
     f.form->CmdGetFileClick();
-    const std::vector<std::uint8_t> stream = BlockStream(3, 6912, 16384);
+    const Bytes stream = CodeStream(16384, 6912);
     f.clock.Set(0, 10, 20, 26, 250);
     f.link.Deliver(stream);
     f.form->PortRxChar(100);
