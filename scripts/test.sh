@@ -5,6 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
+# Every C++ source keeps the checked-in clang-format style.
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+
 # Tests that make a real window draw it off screen.
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
