@@ -169,11 +169,10 @@ void TFormMain::AppendLogLine(const std::string& line, bool select) {
 }
 
 void TFormMain::ShowProgress(int maximum, int position) {
-    if (maximum <= 0) {
-        // A range of 0..0 would make Qt draw an endless busy bar; a block without data
-        // counts as complete, as its percentage does.
+    noDataLength_ = maximum <= 0;
+    if (noDataLength_) {
+        // A range of 0..0 would make Qt draw an endless busy bar.
         ProgressBar1->setRange(0, 1);
-        ProgressBar1->setValue(1);
         return;
     }
     ProgressBar1->setRange(0, maximum);
@@ -181,6 +180,7 @@ void TFormMain::ShowProgress(int maximum, int position) {
 }
 
 void TFormMain::ShowPercent(const std::string& text) {
+    if (noDataLength_) ProgressBar1->setValue(text == "0%" ? 0 : 1);
     LblPerCent->setText(QString::fromStdString(text));
     LblPerCent->adjustSize();
 }

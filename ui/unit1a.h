@@ -75,6 +75,9 @@ class TFormMain : public QWidget, public ITransferView {
     IMessageBoxes& boxes_;
     TActivityLog log_;
     TTransferContext context_;
+    // A transfer without data has no range to show; the bar is then full or empty as the
+    // percentage says.
+    bool noDataLength_ = false;
 
     QLabel* Label1 = nullptr;
     QComboBox* CmbComPort = nullptr;

@@ -78,6 +78,20 @@ class FormTransfersTest : public ::testing::Test {
     TFormFixture f;
 };
 
+TEST_F(FormTransfersTest, ABlockWithoutDataFillsTheBarAndTheNextStartEmptiesIt) {
+    auto* bar = f.Find<QProgressBar>("ProgressBar1");
+    StartGetFile("empty.snp");
+    Receive(CodeStream(32768, 0), 1000);
+    EXPECT_FALSE(f.state.receiving);
+    EXPECT_EQ(f.Percent(), "100%");
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_GT(bar->maximum(), bar->minimum()) << "no endless busy bar";
+
+    StartGetFile("next.snp");
+    EXPECT_EQ(f.Percent(), "0%");
+    EXPECT_EQ(bar->value(), 0);
+}
+
 TEST_F(FormTransfersTest, GetFileReadsTheSelectorsReceivesTheBlockAndReportsIt) {
     Choose("CmbComPort", "ttyUSB1");
     Choose("CmbSpeed", "19200");
