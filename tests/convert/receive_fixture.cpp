@@ -6,9 +6,7 @@
 #include "byte_streams.h"
 
 Bytes ScreenData() {
-    Bytes data(6912);
-    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 31 + 7);
-    return data;
+    return PatternBytes(6912, 31, 7);
 }
 
 Bytes ProgramLine(std::uint16_t number, const Bytes& content) {

@@ -12,9 +12,7 @@ namespace {
 
 Bytes Stream(std::uint8_t type, std::uint16_t length, std::uint16_t start,
              std::uint16_t param1 = 0xFFFF, std::uint16_t param2 = 0xFFFF) {
-    Bytes data(length);
-    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7 + 1);
-    return BlockStream(type, start, param1, param2, data);
+    return BlockStream(type, start, param1, param2, PatternBytes(length, 7, 1));
 }
 
 class ReceiveTest : public ::testing::Test {

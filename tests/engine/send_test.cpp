@@ -11,8 +11,7 @@
 namespace {
 
 Bytes Pattern(std::size_t size, std::uint8_t first) {
-    Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 13 + 5);
+    Bytes bytes = PatternBytes(size, 13, 5);
     if (size > 0) bytes[0] = first;
     return bytes;
 }

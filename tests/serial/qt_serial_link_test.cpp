@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "byte_streams.h"
 #include "errors.h"
 #include "event_loop.h"
 #include "pty_peer.h"
@@ -13,13 +14,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes Pattern(std::size_t size) {
-    Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 31 + 7);
-    return bytes;
-}
 
 // A link on a fresh pseudo-terminal that records every announcement and failure.
 class QtSerialLinkTest : public ::testing::Test {
@@ -107,7 +101,7 @@ TEST_F(QtSerialLinkTest, ANewPortNameMovesTheOpenPort) {
 }
 
 TEST_F(QtSerialLinkTest, BytesArriveInOrderWhateverTheChunks) {
-    const Bytes sent = Pattern(5000);
+    const Bytes sent = PatternBytes(5000, 31, 7);
     link.Open(Settings());
     ReadEverything();
     const std::size_t chunks[] = {1, 2, 7, 333, 1, 4095, 13};
@@ -137,7 +131,7 @@ TEST_F(QtSerialLinkTest, ReadReturnsAtOnceWithWhatIsQueued) {
 }
 
 TEST_F(QtSerialLinkTest, AFullBufferStopsReadingUntilItIsEmptied) {
-    const Bytes sent = Pattern(2000);
+    const Bytes sent = PatternBytes(2000, 31, 7);
     link.Open(Settings(19200, 513));  // odd sizes round down to even
     peer.Write(sent);
     ASSERT_TRUE(

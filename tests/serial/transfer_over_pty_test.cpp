@@ -2,6 +2,7 @@
 
 #include <future>
 
+#include "byte_streams.h"
 #include "event_loop.h"
 #include "fakes.h"
 #include "pty_peer.h"
@@ -13,12 +14,9 @@
 namespace {
 
 using namespace std::chrono_literals;
-using Bytes = std::vector<std::uint8_t>;
 
-Bytes Block(Bytes header, std::size_t length) {
-    for (std::size_t i = 0; i < length; ++i)
-        header.push_back(static_cast<std::uint8_t>(i * 13 + 5));
-    return header;
+Bytes Block(const Bytes& header, std::size_t length) {
+    return Concat({header, PatternBytes(length, 13, 5)});
 }
 
 // The real engine and link over a pseudo-terminal whose master plays the Spectrum, wired

@@ -49,8 +49,7 @@ class VirtualSpectrumTest : public ::testing::Test {
 };
 
 TEST_F(VirtualSpectrumTest, GetsACodeBlockAsASnapshot) {
-    Bytes code(300);
-    for (std::size_t i = 0; i < code.size(); ++i) code[i] = static_cast<std::uint8_t>(i * 7);
+    const Bytes code = PatternBytes(300, 7, 0);
     WriteBytes(dir.Path("game.bin"), code);
     GetFile({"--code", dir.Path("game.bin"), "--start", "32768"}, "game.snp");
     EXPECT_EQ(ReadBytes(dir.Path("game.snp")),

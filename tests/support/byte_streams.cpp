@@ -16,6 +16,12 @@ Bytes BlockStream(std::uint8_t type, std::uint16_t start, std::uint16_t param1,
     return bytes;
 }
 
+Bytes PatternBytes(std::size_t size, unsigned step, unsigned offset) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * step + offset);
+    return bytes;
+}
+
 Bytes Concat(std::initializer_list<Bytes> parts) {
     Bytes all;
     for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());

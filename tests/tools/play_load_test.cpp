@@ -15,12 +15,6 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-TBytes Filled(std::size_t size) {
-    TBytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 13 + 5);
-    return bytes;
-}
-
 // The Spectrum loads on a thread of its own while the test plays the PC.
 class PlayLoadTest : public ::testing::Test {
   protected:
@@ -43,7 +37,7 @@ class PlayLoadTest : public ::testing::Test {
 };
 
 TEST_F(PlayLoadTest, TakesTheHeaderThenExactlyItsLength) {
-    const TBytes block = CodeStream(Filled(3000), 32768);
+    const TBytes block = CodeStream(PatternBytes(3000, 13, 5), 32768);
     auto load = Start();
     TPcEnd pc(port.LinkPath());
     const TBytes extra{1, 2, 3, 4, 5};
@@ -57,7 +51,7 @@ TEST_F(PlayLoadTest, TakesTheHeaderThenExactlyItsLength) {
 
 TEST_F(PlayLoadTest, TakesALoaderAndThenItsCodeBlock) {
     const TBytes loader(CodeAutoloader.begin(), CodeAutoloader.end());
-    const TBytes code = CodeStream(Filled(500), 40000);
+    const TBytes code = CodeStream(PatternBytes(500, 13, 5), 40000);
     settings.blocks = 2;
     auto load = Start();
     TPcEnd pc(port.LinkPath());
@@ -78,7 +72,7 @@ TEST_F(PlayLoadTest, ABlockWithNoDataEndsWithItsHeader) {
 }
 
 TEST_F(PlayLoadTest, WaitsThroughThePcOpeningAndClosingBeforeTheFirstByte) {
-    const TBytes block = CodeStream(Filled(20), 0);
+    const TBytes block = CodeStream(PatternBytes(20, 13, 5), 0);
     auto load = Start();
     { TPcEnd glance(port.LinkPath()); }
     std::this_thread::sleep_for(milliseconds(50));
@@ -91,7 +85,7 @@ TEST_F(PlayLoadTest, WaitsThroughThePcOpeningAndClosingBeforeTheFirstByte) {
 }
 
 TEST_F(PlayLoadTest, ThePcClosingMidwayKeepsWhatCame) {
-    const TBytes block = CodeStream(Filled(1000), 0);
+    const TBytes block = CodeStream(PatternBytes(1000, 13, 5), 0);
     auto load = Start();
     TPcEnd pc(port.LinkPath());
     pc.Write(TBytes(block.begin(), block.begin() + 400), {13});
@@ -102,7 +96,7 @@ TEST_F(PlayLoadTest, ThePcClosingMidwayKeepsWhatCame) {
 }
 
 TEST_F(PlayLoadTest, StopAfterStopsTakingBytesSoThePcsWritesBlock) {
-    const TBytes block = CodeStream(Filled(60000), 0);
+    const TBytes block = CodeStream(PatternBytes(60000, 13, 5), 0);
     settings.stopAfter = 100;
     auto load = Start();
     TPcEnd pc(port.LinkPath());
@@ -122,7 +116,7 @@ TEST_F(PlayLoadTest, StopAfterInsideTheHeader) {
     settings.stopAfter = 4;
     auto load = Start();
     TPcEnd pc(port.LinkPath());
-    pc.Write(CodeStream(Filled(10), 0));
+    pc.Write(CodeStream(PatternBytes(10, 13, 5), 0));
     pc.Close();
     const TLoadResult result = Finish(load);
     EXPECT_TRUE(result.stopped);

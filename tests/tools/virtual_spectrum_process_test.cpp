@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "block_stream.h"
+#include "byte_streams.h"
 #include "options.h"
 #include "pc_end.h"
 #include "temp_dir.h"
@@ -14,12 +15,6 @@ namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
-
-TBytes Filled(std::size_t size) {
-    TBytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
-    return bytes;
-}
 
 bool Exists(const std::string& path) {
     struct stat info {};
@@ -37,7 +32,7 @@ class VirtualSpectrumProcessTest : public ::testing::Test {
 };
 
 TEST_F(VirtualSpectrumProcessTest, SaveSendsACodeBlockToThePc) {
-    const TBytes data = Filled(256);
+    const TBytes data = PatternBytes(256, 7, 1);
     WriteBytes(dir.Path("game.bin"), data);
     TVirtualSpectrumProcess spectrum({"save", "--link", link, "--code", dir.Path("game.bin"),
                                       "--start", "32768", "--chunk", "5", "--delay", "0.05",
@@ -53,7 +48,7 @@ TEST_F(VirtualSpectrumProcessTest, SaveSendsACodeBlockToThePc) {
 }
 
 TEST_F(VirtualSpectrumProcessTest, LoadWritesWhatThePcSent) {
-    const TBytes stream = ScreenStream(Filled(6912));
+    const TBytes stream = ScreenStream(PatternBytes(6912, 7, 1));
     TVirtualSpectrumProcess spectrum(
         {"load", "--link", link, "--out", dir.Path("got.snp"), "--timeout", "10"});
     ASSERT_TRUE(spectrum.WaitForLink(link, seconds(5)));
@@ -70,7 +65,7 @@ TEST_F(VirtualSpectrumProcessTest, LoadWritesWhatThePcSent) {
 }
 
 TEST_F(VirtualSpectrumProcessTest, LoadStoppingAfterNBytesKeepsThem) {
-    const TBytes stream = CodeStream(Filled(60000), 0);
+    const TBytes stream = CodeStream(PatternBytes(60000, 7, 1), 0);
     TVirtualSpectrumProcess spectrum({"load", "--link", link, "--out", dir.Path("got.hls"),
                                       "--data-only", "--stop-after", "509", "--timeout", "10"});
     ASSERT_TRUE(spectrum.WaitForLink(link, seconds(5)));
@@ -78,7 +73,7 @@ TEST_F(VirtualSpectrumProcessTest, LoadStoppingAfterNBytesKeepsThem) {
     EXPECT_LT(pc.Write(stream, {64}, milliseconds(500)), stream.size());
     pc.Close();
     EXPECT_EQ(spectrum.Wait(seconds(10)), 0) << spectrum.Err();
-    EXPECT_EQ(ReadBytes(dir.Path("got.hls")), Filled(500));
+    EXPECT_EQ(ReadBytes(dir.Path("got.hls")), PatternBytes(500, 7, 1));
     EXPECT_TRUE(Contains(spectrum.Out(), "Stopped taking bytes after 509, as asked"));
 }
 

@@ -5,6 +5,8 @@
 #include <QTest>
 #include <stdexcept>
 
+#include "byte_streams.h"
+
 int TFormLink::WriteByte(std::uint8_t byte) {
     if (onWrite) onWrite();
     return TFakeLink::WriteByte(byte);
@@ -42,7 +44,5 @@ QString TFormFixture::Percent() const {
 }
 
 Bytes CodeStream(std::uint16_t start, std::uint16_t length) {
-    Bytes data(length);
-    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7 + 1);
-    return BlockStream(3, start, 0xFFFF, 0xFFFF, data);
+    return BlockStream(3, start, 0xFFFF, 0xFFFF, PatternBytes(length, 7, 1));
 }
