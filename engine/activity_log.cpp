@@ -92,7 +92,7 @@ void TActivityLog::ReportCompletion(TTransferState& state, bool headerComplete) 
                true);
 }
 
-void TActivityLog::CompletionReport(TTransferState& state, bool headerComplete) {
+void TActivityLog::CompletionReport(TTransferState& state) {
     StopClock(state);
-    ReportCompletion(state, headerComplete);
+    ReportCompletion(state, true);
 }

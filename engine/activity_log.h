@@ -30,10 +30,11 @@ class TActivityLog {
     void ProgressReset();
 
     void StartClock(TTransferState& state);
-    // Ends the clock, fills the bar and logs the rate. Without a complete header the
-    // transfer had no data length to measure, so the rate is 0.
-    void CompletionReport(TTransferState& state, bool headerComplete = true);
-    // For a send, which closes the port between reading the end time and filling the bar.
+    // Ends the clock, fills the bar and logs the rate.
+    void CompletionReport(TTransferState& state);
+    // The same in two steps, for a send, which closes the port between reading the end time
+    // and filling the bar. Without a complete header the transfer had no data length to
+    // measure, so the rate is 0.
     void StopClock(TTransferState& state);
     void ReportCompletion(TTransferState& state, bool headerComplete);
 

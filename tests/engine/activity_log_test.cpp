@@ -113,7 +113,8 @@ TEST(ActivityLog, CompletionWithoutHeaderReportsZero) {
     f.clock.Set(0, 1, 0, 0, 0);
     f.log.StartClock(state);
     f.clock.Set(0, 1, 0, 1, 0);
-    f.log.CompletionReport(state, false);
+    f.log.StopClock(state);
+    f.log.ReportCompletion(state, false);
     EXPECT_EQ(state.rate, 0);
     EXPECT_EQ(f.view.Messages().back(), "Transfer completed (0.00Kb/sec)");
 }
