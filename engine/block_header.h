@@ -3,6 +3,14 @@
 #include <array>
 #include <cstdint>
 
+// The Spectrum's display file: where it lies and how long it is.
+inline constexpr std::uint16_t kScreenStart = 16384;
+inline constexpr std::uint16_t kScreenLength = 6912;
+// Where BASIC starts when an Interface 1 is fitted (its channel data sits below).
+inline constexpr std::uint16_t kProgramStart = 23813;
+// A program saved without LINE, and the unused fields of CODE and SCREEN$ headers.
+inline constexpr std::uint16_t kNoAutostart = 65535;
+
 // The 9-byte Interface 1 block header that opens every stream and snapshot file.
 // Two-byte fields are unsigned 16-bit, low byte first.
 struct TBlockHeader {
@@ -19,7 +27,9 @@ struct TBlockHeader {
     std::uint16_t Param2() const { return Word(7); }
 
     // Type 3, 6912 bytes at 16384: the Spectrum's display file.
-    bool IsScreen() const { return Type() == 3 && Length() == 6912 && Start() == 16384; }
+    bool IsScreen() const {
+        return Type() == 3 && Length() == kScreenLength && Start() == kScreenStart;
+    }
 };
 
 void MakeHeader(TBlockHeader& header, std::uint8_t type, std::uint16_t start, std::uint16_t length,

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int kScreenLength = 6912;
-
 // Loader and generated header bytes: their write results are not examined.
 template <typename Bytes>
 void SendUnchecked(ISerialLink& link, const Bytes& bytes) {
@@ -34,7 +32,7 @@ void SendOpenFile(TTransferContext& context, bool autoload) {
             SendUnchecked(link, CodeAutoloader);
             autoload = false;
         }
-        MakeHeader(state.header, 3, 16384, kScreenLength, 65535, 65535, '\0');
+        MakeHeader(state.header, 3, kScreenStart, kScreenLength, kNoAutostart, kNoAutostart, '\0');
         log.LogHeader(state.header, "Put");
         SendUnchecked(link, state.header.bytes);
         log.SetProgressMaximum(kScreenLength);

@@ -50,11 +50,11 @@ TBytes CodeStream(const TBytes& data, std::uint16_t start) {
 }
 
 TBytes ScreenStream(const TBytes& data) {
-    if (data.size() != kScreenSize) {
+    if (data.size() != kScreenLength) {
         throw TBlockError("holds " + std::to_string(data.size()) +
                           " bytes; a screen is exactly 6912");
     }
-    return CodeStream(data, 16384);
+    return CodeStream(data, kScreenStart);
 }
 
 TBytes ProgramStream(const TBytes& data, std::uint16_t line, std::uint16_t start) {

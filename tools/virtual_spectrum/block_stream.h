@@ -12,12 +12,6 @@
 // cannot be such a block.
 using TBytes = std::vector<std::uint8_t>;
 
-// Where BASIC starts when an Interface 1 is fitted (its channel data sits below).
-inline constexpr std::uint16_t kProgramStart = 23813;
-// SAVE without LINE leaves the autostart field at its "none" value.
-inline constexpr std::uint16_t kNoAutostart = 65535;
-inline constexpr std::size_t kScreenSize = 6912;
-
 enum class TArrayKind { Numbers, Characters };
 
 // SAVE *"b" CODE start,length.
