@@ -27,7 +27,7 @@ void SendOpenFile(TTransferContext& context, bool autoload) {
     int headerBytes = TBlockHeader::kSize;
     bool headerComplete = false;
     const std::int64_t size = state.transferFile.Size();
-    if (size == kScreenLength && UpperExtension(state.fileName) == ".SCR") {
+    if (IsBareScreenFile(state.fileName, static_cast<std::uintmax_t>(size))) {
         if (autoload) {
             SendUnchecked(link, CodeAutoloader);
             autoload = false;
