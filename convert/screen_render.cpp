@@ -32,20 +32,12 @@ void CheckScreen(std::span<const std::uint8_t> screen) {
     }
 }
 
-class TPainter {
-  public:
-    explicit TPainter(TScreenPicture& picture) : picture_(picture) {}
-    void Set(int x, int y, TRgb colour) {
-        std::uint8_t* pixel =
-            picture_.rgb.data() + (static_cast<std::size_t>(y) * picture_.width + x) * 3;
-        pixel[0] = colour.red;
-        pixel[1] = colour.green;
-        pixel[2] = colour.blue;
-    }
-
-  private:
-    TScreenPicture& picture_;
-};
+std::uint8_t* Put(std::uint8_t* pixel, TRgb colour) {
+    pixel[0] = colour.red;
+    pixel[1] = colour.green;
+    pixel[2] = colour.blue;
+    return pixel + 3;
+}
 
 }  // namespace
 
@@ -77,24 +69,24 @@ TScreenPicture RenderScreen(std::span<const std::uint8_t> screen, const TRenderO
     picture.width = kScreenWidth + 2 * border;
     picture.height = kScreenHeight + 2 * border;
     picture.rgb.resize(static_cast<std::size_t>(picture.width) * picture.height * 3);
-    TPainter painter(picture);
-    for (int y = 0; y < picture.height; ++y) {
-        for (int x = 0; x < picture.width; ++x) painter.Set(x, y, borderColour);
+    std::uint8_t* pixel = picture.rgb.data();
+    if (border > 0) {
+        for (int i = 0; i < picture.width * picture.height; ++i) pixel = Put(pixel, borderColour);
     }
 
     for (int y = 0; y < kScreenHeight; ++y) {
         const std::uint8_t* bitmap = screen.data() + BitmapLineOffset(y);
         const std::uint8_t* attributes = screen.data() + kBitmapLength + (y >> 3) * kColumns;
+        pixel = picture.rgb.data() +
+                (static_cast<std::size_t>(border + y) * picture.width + border) * 3;
         for (int column = 0; column < kColumns; ++column) {
             const std::uint8_t attribute = attributes[column];
             const bool bright = (attribute & kBrightBit) != 0;
             TRgb ink = SpectrumColour(attribute & 7, bright);
             TRgb paper = SpectrumColour((attribute >> 3) & 7, bright);
             if ((attribute & kFlashBit) != 0 && options.secondFlashPhase) std::swap(ink, paper);
-            const std::uint8_t pixels = bitmap[column];
-            for (int bit = 0; bit < 8; ++bit) {
-                const bool set = (pixels & (0x80 >> bit)) != 0;
-                painter.Set(border + column * 8 + bit, border + y, set ? ink : paper);
+            for (std::uint8_t bits = bitmap[column], mask = 0x80; mask != 0; mask >>= 1) {
+                pixel = Put(pixel, (bits & mask) != 0 ? ink : paper);
             }
         }
     }

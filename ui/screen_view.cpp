@@ -16,13 +16,14 @@ const QColor kSurround(0x30, 0x30, 0x30);
 
 TScreenView::TScreenView(const std::vector<std::uint8_t>& screen, QWidget* parent)
     : QWidget(parent) {
-    phases_[0] = ToImage(RenderScreen(screen));
+    // Painted as the backing store holds pixels, so a repaint only copies them.
+    phases_[0] = ToImage(RenderScreen(screen)).convertToFormat(QImage::Format_RGB32);
     setMinimumSize(phases_[0].size());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     if (!HasFlashingCells(screen)) return;
     TRenderOptions swapped;
     swapped.secondFlashPhase = true;
-    phases_[1] = ToImage(RenderScreen(screen, swapped));
+    phases_[1] = ToImage(RenderScreen(screen, swapped)).convertToFormat(QImage::Format_RGB32);
     connect(&flashTimer_, &QTimer::timeout, this, [this] {
         secondPhase_ = !secondPhase_;
         update();
@@ -42,9 +43,10 @@ int TScreenView::Scale() const {
 void TScreenView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), kSurround);
-    const QImage& image = phases_[secondPhase_ ? 1 : 0];
-    QRect target(QPoint(0, 0), image.size() * Scale());
+    const int phase = secondPhase_ ? 1 : 0;
+    const QSize size = phases_[phase].size() * Scale();
+    if (enlarged_[phase].size() != size) enlarged_[phase] = ScaledUp(phases_[phase], Scale());
+    QRect target(QPoint(0, 0), size);
     target.moveCenter(rect().center());
-    // Without smooth transformation the painter repeats each pixel: sharp squares.
-    painter.drawImage(target, image);
+    painter.drawImage(target.topLeft(), enlarged_[phase]);
 }

@@ -24,7 +24,9 @@ class TScreenView : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    // Both phases as rendered, and as last enlarged for painting.
     QImage phases_[2];
+    QImage enlarged_[2];
     bool secondPhase_ = false;
     QTimer flashTimer_;
 };
