@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "receive_fixture.h"
+#include "screen_bytes.h"
 #include "screen_render.h"
 #include "send.h"
 
@@ -252,18 +253,12 @@ TEST(IndependentDrawingTest, ImageMagicksDrawingRendersPixelForPixel) {
     const Bytes expected = ReadBytes(drawing);
     ASSERT_EQ(expected.size(), 320u * 256u * 3u);
 
-    // The drawing's blue pixels become ink bits, each pixel line put where the Spectrum
-    // keeps it: line y = 64 * third + 8 * row + scan line lies at
-    // 2048 * third + 256 * scan line + 32 * row.
-    Bytes screen(6912, 0);
-    std::fill(screen.begin() + 6144, screen.end(), 0x31);  // blue ink, yellow paper
+    // The drawing's blue pixels become ink bits.
+    Bytes screen = BlankScreen(0x31);  // blue ink, yellow paper
     for (int y = 0; y < 192; ++y) {
-        const int lineAt = 2048 * (y / 64) + 256 * (y % 8) + 32 * (y / 8 % 8);
         for (int x = 0; x < 256; ++x) {
             const std::size_t pixel = ((y + 32) * 320 + x + 32) * 3;
-            if (expected[pixel + 2] == 0xD7 && expected[pixel] == 0) {
-                screen[lineAt + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
-            }
+            if (expected[pixel + 2] == 0xD7 && expected[pixel] == 0) SetInkPixel(screen, x, y);
         }
     }
     TRenderOptions options;

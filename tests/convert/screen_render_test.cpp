@@ -6,6 +6,7 @@
 
 #include "block_header.h"
 #include "byte_streams.h"
+#include "screen_bytes.h"
 #include "errors.h"
 
 namespace {
@@ -13,13 +14,6 @@ namespace {
 constexpr std::size_t kAttributes = 6144;
 constexpr TRgb kBlack{0x00, 0x00, 0x00};
 constexpr TRgb kWhite{0xD7, 0xD7, 0xD7};
-
-// A screen whose every attribute is attribute and whose bitmap is clear.
-Bytes PlainScreen(std::uint8_t attribute) {
-    Bytes screen(kScreenLength, 0);
-    std::fill(screen.begin() + kAttributes, screen.end(), attribute);
-    return screen;
-}
 
 TScreenPicture Filled(int width, int height, TRgb colour) {
     TScreenPicture picture{width, height, {}};
@@ -84,7 +78,7 @@ TEST(ScreenRenderTest, EachBitmapByteLandsOnItsThirdRowAndLine) {
         {0x10E0, 0x01, 7, 184},    // last third, row 7, scan line 0, column 0, last pixel
     };
     for (const Case& c : cases) {
-        Bytes screen = PlainScreen(0x07);  // white ink on black paper
+        Bytes screen = BlankScreen(0x07);  // white ink on black paper
         screen[c.offset] = c.bits;
         TScreenPicture expected = Filled(kScreenWidth, kScreenHeight, kBlack);
         Paint(expected, c.x, c.y, 1, 1, kWhite);
@@ -117,7 +111,7 @@ TEST(ScreenRenderTest, AttributesGiveInkPaperAndBrightColours) {
     };
     const std::size_t cell = 13 * 32 + 17;
     for (const Case& c : cases) {
-        Bytes screen = PlainScreen(0x00);
+        Bytes screen = BlankScreen(0x00);
         screen[kAttributes + cell] = c.attribute;
         // Pixel lines 104..111: third 1, row 5, scan lines 0..7.
         for (std::size_t line = 0; line < 8; ++line) screen[0x08B1 + line * 0x100] = 0xF0;
@@ -132,7 +126,7 @@ TEST(ScreenRenderTest, AttributesGiveInkPaperAndBrightColours) {
 TEST(ScreenRenderTest, FlashingCellsSwapInkAndPaperInTheSecondPhaseOnly) {
     // Cell 0 flashes white ink on blue paper, cell 1 is the same without flash; both have
     // their left half set.
-    Bytes screen = PlainScreen(0x00);
+    Bytes screen = BlankScreen(0x00);
     screen[kAttributes] = 0x8F;
     screen[kAttributes + 1] = 0x0F;
     for (std::size_t line = 0; line < 8; ++line) {
@@ -159,7 +153,7 @@ TEST(ScreenRenderTest, FlashingCellsSwapInkAndPaperInTheSecondPhaseOnly) {
 }
 
 TEST(ScreenRenderTest, TheBorderSurroundsThePictureInItsColour) {
-    Bytes screen = PlainScreen(0x38);
+    Bytes screen = BlankScreen(0x38);
     screen[0] = 0x80;
     struct Case {
         int colour;
@@ -184,7 +178,7 @@ TEST(ScreenRenderTest, TheBorderSurroundsThePictureInItsColour) {
 }
 
 TEST(ScreenRenderTest, RefusesWhatIsNotAScreenOrAColour) {
-    const Bytes screen = PlainScreen(0x38);
+    const Bytes screen = BlankScreen(0x38);
     struct Case {
         Bytes bytes;
         int border;
