@@ -6,8 +6,8 @@
 
 #include "block_header.h"
 #include "byte_streams.h"
-#include "screen_bytes.h"
 #include "errors.h"
+#include "screen_bytes.h"
 
 namespace {
 
