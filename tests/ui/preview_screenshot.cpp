@@ -1,17 +1,13 @@
 // Draws a screen preview window, with a picture made here, into a PNG on Qt's offscreen
 // platform, for the README. Usage: dazov_preview_screenshot FILE.png
 #include <QApplication>
-#include <QDir>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
-#include <QPixmap>
-#include <cstdio>
-#include <cstdlib>
 
-#include "application_setup.h"
 #include "screen_bytes.h"
 #include "screen_preview.h"
+#include "screenshot_tool.h"
 #include "ui_fakes.h"
 
 namespace {
@@ -47,18 +43,8 @@ QImage Drawing() {
     return image;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FILE.png\n", argv[0]);
-        return 2;
-    }
-    const QString output = QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[1]));
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication application(argc, argv);
-    SetUpApplication(application);
-
+// The picture: a title, the sixteen colours, flashing text, circles and stripes.
+Bytes Screen() {
     Bytes screen = BlankScreen(Attribute(0, 7));
     const QImage drawing = Drawing();
     for (int y = 0; y < 192; ++y) {
@@ -89,14 +75,18 @@ int main(int argc, char** argv) {
         }
     }
 
-    TScriptedDialogs dialogs;
-    TRecordingBoxes boxes;
-    TScreenPreview preview(screen, "/home/user/dazov.tap", dialogs, boxes, nullptr);
-    preview.show();
-    QApplication::processEvents();
-    if (!preview.grab().save(output)) {
-        std::fprintf(stderr, "cannot write %s\n", argv[1]);
-        return 1;
-    }
-    return 0;
+    return screen;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return RunScreenshotTool(argc, argv, [] {
+        TScriptedDialogs dialogs;
+        TRecordingBoxes boxes;
+        TScreenPreview preview(Screen(), "/home/user/dazov.tap", dialogs, boxes, nullptr);
+        preview.show();
+        QApplication::processEvents();
+        return preview.grab();
+    });
 }
