@@ -12,7 +12,7 @@ class TScreenView : public QWidget {
     Q_OBJECT
   public:
     // Throws TransferError when the bytes are not a screen.
-    TScreenView(const std::vector<std::uint8_t>& screen, QWidget* parent = nullptr);
+    explicit TScreenView(const std::vector<std::uint8_t>& screen, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
     // How many times the picture is enlarged at the widget's present size.
