@@ -57,9 +57,7 @@ TEST(TapeHeaderMapping, NamesAreTextWithoutTheirPadding) {
     TTapeHeader odd = TapeHeader(3, "ab  cd", 1, 0, 0);
     odd[2] = 127;
     odd[3] = 0x90;
-    EXPECT_EQ(TapeHeaderName(odd),
-              "a??"
-              "  cd");
+    EXPECT_EQ(TapeHeaderName(odd), "a?? cd");
 }
 
 // A block of the reader's list at the ROM's speed; its checksum holds unless told.
