@@ -20,6 +20,10 @@ struct TBlockHeader {
     std::uint16_t Word(int offset) const {
         return static_cast<std::uint16_t>(bytes[offset] + 256 * bytes[offset + 1]);
     }
+    void SetWord(int offset, std::uint16_t value) {
+        bytes[offset] = static_cast<std::uint8_t>(value & 0xFF);
+        bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+    }
     std::uint8_t Type() const { return bytes[0]; }
     std::uint16_t Length() const { return Word(1); }
     std::uint16_t Start() const { return Word(3); }
