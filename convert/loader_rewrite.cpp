@@ -26,7 +26,6 @@ constexpr std::uint8_t kStreamMark = '#';
 constexpr std::array<std::uint8_t, 4> kSerialChannel = {kChannelMark, kQuote, 'b', kQuote};
 
 constexpr std::size_t kLineHeadSize = 4;
-constexpr std::size_t kLongestBlock = 65535;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -164,7 +163,7 @@ TLoaderRewrite RewriteLoader(const TBlockHeader& header, const Bytes& program, b
     }
     const std::size_t newLinesLength = result.data.size();
     result.data.insert(result.data.end(), program.begin() + linesLength, program.end());
-    if (result.data.size() > kLongestBlock) {
+    if (result.data.size() > kLongestBlockData) {
         return Unchanged(header, program, "The rewritten program would not fit in one block");
     }
     result.header = header;
