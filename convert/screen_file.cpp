@@ -6,7 +6,7 @@
 void ConvertToScr(TTransferState& state, TActivityLog& log) {
     log.LogMessage("Converting to SCR", true);
     TSourceFile source(state.fileName);
-    TReplacementFile screen(state.fileName + ".$$$", state.fileName + ".SCR", source);
+    TReplacementFile screen(state.fileName + ".$$$", state.fileName + ".SCR");
     std::uint8_t* const buffer = state.WorkBuffer.data();
     source.ReadExactly(buffer, TBlockHeader::kSize);
     source.ReadExactly(buffer, kScreenLength);

@@ -11,15 +11,6 @@
 TSourceFile::TSourceFile(const std::string& path) : path_(path) {
     fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) ThrowFileError("Cannot open file", path, errno);
-    struct stat status {};
-    if (fstat(fd_, &status) != 0) {
-        const int error = errno;
-        close(fd_);
-        fd_ = -1;
-        ThrowFileError("Cannot open file", path, error);
-    }
-    device_ = status.st_dev;
-    inode_ = status.st_ino;
 }
 
 TSourceFile::~TSourceFile() {
@@ -50,10 +41,6 @@ bool TSourceFile::AtEnd() {
     struct stat status {};
     if (fstat(fd_, &status) != 0) ThrowFileError("Cannot read file", path_, errno);
     return offset_ >= status.st_size;
-}
-
-bool TSourceFile::IsSameFile(const struct stat& entry) const {
-    return entry.st_dev == device_ && entry.st_ino == inode_;
 }
 
 void TSourceFile::Close() {

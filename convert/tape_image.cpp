@@ -81,7 +81,7 @@ std::vector<std::uint8_t> TapePrologue(const TBlockHeader& header, const std::st
 void ConvertToTape(TTransferState& state, TActivityLog& log) {
     log.LogMessage("Converting to Tape Format", true);
     TSourceFile source(state.fileName);
-    TReplacementFile image(state.fileName + ".$$$", state.fileName, source);
+    TReplacementFile image(state.fileName + ".$$$", state.fileName);
     source.ReadExactly(state.header.bytes.data(), TBlockHeader::kSize);
     if (state.header.Length() > kLongestData) {
         throw TransferError("Cannot make a tape image of " + std::to_string(state.header.Length()) +
