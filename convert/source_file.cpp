@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "errors.h"
@@ -37,10 +38,10 @@ void TSourceFile::ReadExactly(std::uint8_t* buffer, std::size_t count) {
     }
 }
 
-bool TSourceFile::AtEnd() {
+std::int64_t TSourceFile::BytesLeft() {
     struct stat status {};
     if (fstat(fd_, &status) != 0) ThrowFileError("Cannot read file", path_, errno);
-    return offset_ >= status.st_size;
+    return std::max<std::int64_t>(status.st_size - offset_, 0);
 }
 
 void TSourceFile::Close() {

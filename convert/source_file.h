@@ -16,7 +16,9 @@ class TSourceFile {
     void ReadExactly(std::uint8_t* buffer, std::size_t count);
     // Reads until count bytes or the end of the file; returns how many were read.
     std::size_t ReadUpTo(std::uint8_t* buffer, std::size_t count);
-    bool AtEnd();
+    bool AtEnd() { return BytesLeft() == 0; }
+    // How many bytes follow the ones read so far.
+    std::int64_t BytesLeft();
     void Close();
 
   private:
