@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-40}
 build=build-fuzz
-all_harnesses=(receive conversions)
+mapfile -t all_harnesses < <(ls fuzz/corpus)
 harnesses=("${@:-${all_harnesses[@]}}")
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
