@@ -21,17 +21,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Output { kSnapshot, kTap, kTzx, kHeaderless };
-
-struct TName {
-    const char* name;
-    Output output;
-};
-
-constexpr TName kNames[] = {
-    {"x.snp", Output::kSnapshot},   {"x.tap", Output::kTap},          {"x.TZX", Output::kTzx},
-    {"x.hls", Output::kHeaderless}, {"x", Output::kSnapshot},         {"DAZOV.TMP", Output::kTap},
-    {"a.$$$", Output::kHeaderless}, {"longname12.tzx", Output::kTzx},
+constexpr TSavedName kNames[] = {
+    {"x.snp", TMainOutput::kSnapshot},   {"x.tap", TMainOutput::kTap},
+    {"x.TZX", TMainOutput::kTzx},        {"x.hls", TMainOutput::kHeaderless},
+    {"x", TMainOutput::kSnapshot},       {"DAZOV.TMP", TMainOutput::kTap},
+    {"a.$$$", TMainOutput::kHeaderless}, {"longname12.tzx", TMainOutput::kTzx},
 };
 
 enum class Step { kBasicText, kScreen, kHeaderless, kTape, kAllInOrder };
@@ -40,8 +34,6 @@ enum class Step { kBasicText, kScreen, kHeaderless, kTape, kAllInOrder };
 // planted at the usual temporary names, bits 5-7 the saved file's name.
 enum class Planted { kNothing, kUsersFiles, kLinks, kDanglingLinks };
 
-// A tape block's length field counts the flag and checksum too, in 16 bits.
-constexpr std::size_t kLongestTapeData = 65533;
 const std::string kUsersFile = "the user's own file";
 
 struct TRig {
@@ -98,20 +90,14 @@ std::function<void(TTransferState&, TActivityLog&)> Conversion(Step step) {
 }
 
 // What the saved file becomes when the step makes the main output, if it can.
-std::optional<Bytes> MainOutput(Step step, const TName& name, const Bytes& file) {
-    const bool all = step == Step::kAllInOrder;
-    const bool headerless =
-        step == Step::kHeaderless || (all && name.output == Output::kHeaderless);
-    const bool tape = step == Step::kTape ||
-                      (all && (name.output == Output::kTap || name.output == Output::kTzx));
-    if (!headerless && !tape) return file;
-    if (file.size() < TBlockHeader::kSize) return std::nullopt;
-    if (headerless) return DataOf(file);
-    const std::size_t announced = file[1] + 256u * file[2];
-    if (announced > kLongestTapeData || announced != file.size() - TBlockHeader::kSize) {
-        return std::nullopt;
+std::optional<Bytes> MainOutput(Step step, const TSavedName& name, const Bytes& file) {
+    TMainOutput made = TMainOutput::kSnapshot;
+    if (step == Step::kAllInOrder) made = name.output;
+    if (step == Step::kHeaderless) made = TMainOutput::kHeaderless;
+    if (step == Step::kTape) {
+        made = name.output == TMainOutput::kTzx ? TMainOutput::kTzx : TMainOutput::kTap;
     }
-    return TapeImageOf(file, name.name, name.output == Output::kTzx);
+    return MainOutputOf(file, {name.name, made});
 }
 
 }  // namespace
@@ -129,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Bytes file = input.TakeRest();
     const Step step = static_cast<Step>(std::min(control & 7, 4));
     const auto planted = static_cast<Planted>((control >> 3) & 3);
-    const TName& name = kNames[control >> 5];
+    const TSavedName& name = kNames[control >> 5];
 
     const std::string path = (saved / name.name).string();
     WriteBytes(path, file);
@@ -138,9 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     TTransferState& state = rig->state;
     state.fileName = path;
-    state.isTap = name.output == Output::kTap;
-    state.isTzx = name.output == Output::kTzx;
-    state.isHls = name.output == Output::kHeaderless;
+    state.isTap = name.output == TMainOutput::kTap;
+    state.isTzx = name.output == TMainOutput::kTzx;
+    state.isHls = name.output == TMainOutput::kHeaderless;
     state.header = {};
     std::copy_n(file.begin(), std::min<std::size_t>(file.size(), TBlockHeader::kSize),
                 state.header.bytes.begin());

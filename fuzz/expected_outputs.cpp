@@ -1,6 +1,11 @@
 #include "expected_outputs.h"
 
+#include "block_header.h"
+
 namespace {
+
+// A tape block's length field counts the flag and checksum too, in 16 bits.
+constexpr std::size_t kLongestTapeData = 65533;
 
 void AddWord(Bytes& out, unsigned value) {
     out.push_back(static_cast<std::uint8_t>(value & 0xFF));
@@ -19,12 +24,6 @@ Bytes TapBlock(std::uint8_t flag, const Bytes& body) {
     }
     block.push_back(checksum);
     return block;
-}
-
-}  // namespace
-
-Bytes DataOf(const Bytes& snapshot) {
-    return {snapshot.begin() + 9, snapshot.end()};
 }
 
 Bytes TapeImageOf(const Bytes& snapshot, const std::string& savedName, bool tzx) {
@@ -55,6 +54,22 @@ Bytes TapeImageOf(const Bytes& snapshot, const std::string& savedName, bool tzx)
     const Bytes signature{'Z', 'X', 'T', 'a', 'p', 'e', '!', 26, 1, 20};
     const Bytes standardBlock{0x10, 0xE8, 0x03};
     return Concat({signature, standardBlock, header, standardBlock, data});
+}
+
+}  // namespace
+
+Bytes DataOf(const Bytes& snapshot) {
+    return {snapshot.begin() + TBlockHeader::kSize, snapshot.end()};
+}
+
+std::optional<Bytes> MainOutputOf(const Bytes& file, const TSavedName& saved) {
+    if (saved.output == TMainOutput::kSnapshot) return file;
+    if (file.size() < TBlockHeader::kSize) return std::nullopt;
+    if (saved.output == TMainOutput::kHeaderless) return DataOf(file);
+    const std::size_t announced = file[1] + 256u * file[2];
+    if (announced > kLongestTapeData || announced != file.size() - TBlockHeader::kSize)
+        return std::nullopt;
+    return TapeImageOf(file, saved.name, saved.output == TMainOutput::kTzx);
 }
 
 bool IsWellFormedListing(const std::string& listing) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "fuzz_check.h"
@@ -10,9 +11,19 @@
 // The block's data bytes: everything after the 9-byte header.
 Bytes DataOf(const Bytes& snapshot);
 
-// The block as a TAP image, or a TZX one: a header block named after the saved file and a
-// data block of every byte after the header.
-Bytes TapeImageOf(const Bytes& snapshot, const std::string& savedName, bool tzx);
+// The main output a saved file's extension asks for.
+enum class TMainOutput { kSnapshot, kTap, kTzx, kHeaderless };
+
+struct TSavedName {
+    const char* name;
+    TMainOutput output;
+};
+
+// What the saved file becomes once its main output is made: itself, its data bytes, or a
+// TAP or TZX image of a header block named after the file and a data block. Nothing when
+// the conversion must refuse it: no whole header, or for a tape, data bytes that are not
+// as many as the header announces or too many for a tape block.
+std::optional<Bytes> MainOutputOf(const Bytes& file, const TSavedName& saved);
 
 // A listing as the BASIC conversion writes it: lines ended by CR LF, each a line number
 // in four characters, a space and printable text.

@@ -19,18 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Output { kSnapshot, kTap, kTzx, kHeaderless };
-
-struct TName {
-    const char* name;
-    Output output;
-};
-
-constexpr TName kNames[] = {
-    {"x.snp", Output::kSnapshot},     {"GAME.tap", Output::kTap},
-    {"game.TZX", Output::kTzx},       {"x.hls", Output::kHeaderless},
-    {"x", Output::kSnapshot},         {"my game.Tap", Output::kTap},
-    {"pic.HLS", Output::kHeaderless}, {"DAZOV.TMP", Output::kSnapshot},
+constexpr TSavedName kNames[] = {
+    {"x.snp", TMainOutput::kSnapshot},     {"GAME.tap", TMainOutput::kTap},
+    {"game.TZX", TMainOutput::kTzx},       {"x.hls", TMainOutput::kHeaderless},
+    {"x", TMainOutput::kSnapshot},         {"my game.Tap", TMainOutput::kTap},
+    {"pic.HLS", TMainOutput::kHeaderless}, {"DAZOV.TMP", TMainOutput::kSnapshot},
 };
 
 // The first input byte: which name, what stands there, how the receive is driven.
@@ -44,8 +37,6 @@ enum : std::uint8_t {
 };
 
 const std::string kOlder = "a file the user had before";
-// A tape block's length field counts the flag and checksum too, in 16 bits.
-constexpr unsigned kLongestTapeData = 65533;
 
 struct TRig {
     TCheckingView view;
@@ -102,7 +93,7 @@ std::optional<std::string> ListingOf(const Bytes& snapshot) {
 }
 
 // Adds what a complete block makes to the folder as it should be.
-void ExpectOutputs(TFolderContents& expected, const TName& name, const Bytes& block) {
+void ExpectOutputs(TFolderContents& expected, const TSavedName& name, const Bytes& block) {
     TBlockHeader header;
     std::copy(block.begin(), block.begin() + TBlockHeader::kSize, header.bytes.begin());
     if (header.Type() == 0) {
@@ -112,21 +103,8 @@ void ExpectOutputs(TFolderContents& expected, const TName& name, const Bytes& bl
     if (header.IsScreen()) {
         expected[std::string(name.name) + ".SCR"] = AsText(DataOf(block));
     }
-    Bytes main = block;
-    switch (name.output) {
-        case Output::kHeaderless:
-            main = DataOf(block);
-            break;
-        case Output::kTap:
-        case Output::kTzx:
-            if (header.Length() <= kLongestTapeData) {
-                main = TapeImageOf(block, name.name, name.output == Output::kTzx);
-            }
-            break;
-        case Output::kSnapshot:
-            break;
-    }
-    expected[name.name] = AsText(main);
+    // A block too long for a tape keeps its snapshot.
+    expected[name.name] = AsText(MainOutputOf(block, name).value_or(block));
 }
 
 }  // namespace
@@ -167,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::size_t offset = 0;
     for (std::size_t round = 0; round < 3; ++round) {
-        const TName& name = kNames[(first + round) % std::size(kNames)];
+        const TSavedName& name = kNames[(first + round) % std::size(kNames)];
         StartReceive(rig->context, settings, (saved / name.name).string());
         const Bytes taken =
             Feed(*rig, stream, offset, choices, largestChunk, (control & kPartialReads) != 0);

@@ -9,6 +9,7 @@
 #   FUZZ_SECONDS=600 bash scripts/fuzz.sh receive
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/setup.sh
 
 seconds=${FUZZ_SECONDS:-40}
 build=build-fuzz
