@@ -42,7 +42,7 @@ std::string ListLine(std::uint16_t lineNumber, const std::uint8_t* content, std:
 void ConvertToBasicText(TTransferState& state, TActivityLog& log) {
     log.LogMessage("Converting BASIC into text file", true);
     TSourceFile source(state.fileName);
-    TReplacementFile listing(ListingTemporaryPath(state.fileName), state.fileName + ".BAS", source);
+    TReplacementFile listing(ListingTemporaryPath(state.fileName), state.fileName + ".BAS");
     std::uint8_t* const buffer = state.WorkBuffer.data();
     source.ReadExactly(buffer, TBlockHeader::kSize);
     const std::size_t extent = buffer[5] + 256 * buffer[6];

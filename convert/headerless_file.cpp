@@ -7,7 +7,7 @@
 void ConvertToHeaderless(TTransferState& state, TActivityLog& log) {
     log.LogMessage("Converting to Headerless", true);
     TSourceFile source(state.fileName);
-    TReplacementFile headerless(state.fileName + ".$$$", state.fileName, source);
+    TReplacementFile headerless(state.fileName + ".$$$", state.fileName);
     source.ReadExactly(state.WorkBuffer.data(), TBlockHeader::kSize);
     CopyRest(source, headerless, state.WorkBuffer);
     source.Close();

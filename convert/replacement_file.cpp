@@ -1,36 +1,49 @@
 #include "replacement_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <random>
 
 #include "errors.h"
 
-TReplacementFile::TReplacementFile(const std::string& temporaryPath, const std::string& targetPath,
-                                   const TSourceFile& source)
-    : temporaryPath_(temporaryPath), targetPath_(targetPath) {
-    struct stat entry {};
-    if (lstat(temporaryPath.c_str(), &entry) == 0) {
-        if (source.IsSameFile(entry)) {
-            throw TransferError("Cannot create file \"" + temporaryPath +
-                                "\": it is the file being converted");
-        }
-        // Anything but a regular file stays, and the exclusive creation below refuses it.
-        if (S_ISREG(entry.st_mode) && unlink(temporaryPath.c_str()) != 0 && errno != ENOENT) {
-            ThrowFileError("Cannot remove file", temporaryPath, errno);
-        }
+namespace {
+
+// Enough tries that only a folder flooded on purpose runs out of them.
+constexpr int kCreateAttempts = 100;
+constexpr std::size_t kSuffixLength = 6;
+
+// "." and random letters and digits, as mkstemp would choose them.
+std::string RandomSuffix() {
+    static constexpr char kAlphabet[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 2);
+    std::string suffix = ".";
+    for (std::size_t i = 0; i < kSuffixLength; ++i) suffix += kAlphabet[pick(generator)];
+    return suffix;
+}
+
+}  // namespace
+
+TReplacementFile::TReplacementFile(const std::string& usualTemporaryPath,
+                                   const std::string& targetPath)
+    : targetPath_(targetPath) {
+    for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+        temporaryPath_ = usualTemporaryPath + RandomSuffix();
+        fd_ = open(temporaryPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                   0666);
+        if (fd_ >= 0) return;
+        if (errno != EEXIST) break;
     }
-    fd_ = open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd_ < 0) ThrowFileError("Cannot create file", temporaryPath, errno);
+    ThrowFileError("Cannot create file", temporaryPath_, errno);
 }
 
 TReplacementFile::~TReplacementFile() {
     if (committed_) return;
-    // Only reached while the conversion's own error is on its way; a leftover that cannot
-    // be removed is replaced by the next run.
+    // Only reached while the conversion's own error is on its way; the file is ours alone.
     if (fd_ >= 0) close(fd_);
     unlink(temporaryPath_.c_str());
 }

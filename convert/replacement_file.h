@@ -5,18 +5,16 @@
 #include <string>
 #include <string_view>
 
-#include "source_file.h"
-
 // A conversion's output, written to a temporary file and put in place of its target by one
 // rename once complete, so the target is either the old file or the whole new one.
-// The temporary file is created without following a symbolic link: a link planted at its
-// name makes the creation fail instead of redirecting the writes. A regular file left there
-// by an earlier run is replaced, unless it is the saved file itself. If the conversion
-// fails before Commit, the temporary file is removed.
+// The temporary file gets a name of its own: the usual temporary name with a random
+// suffix, created exclusively and without following a symbolic link, with another suffix
+// on a clash. So no file but the target is ever removed or overwritten, whatever stands
+// at the usual name; a crash can leave a temporary file behind but never cost one.
+// If the conversion fails before Commit, the temporary file is removed.
 class TReplacementFile {
   public:
-    TReplacementFile(const std::string& temporaryPath, const std::string& targetPath,
-                     const TSourceFile& source);
+    TReplacementFile(const std::string& usualTemporaryPath, const std::string& targetPath);
     TReplacementFile(const TReplacementFile&) = delete;
     TReplacementFile& operator=(const TReplacementFile&) = delete;
     ~TReplacementFile();

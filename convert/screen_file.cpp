@@ -10,7 +10,7 @@ std::string ScreenFileName(const std::string& savedPath) {
 void ConvertToScr(TTransferState& state, TActivityLog& log) {
     log.LogMessage("Converting to SCR", true);
     TSourceFile source(state.fileName);
-    TReplacementFile screen(state.fileName + ".$$$", ScreenFileName(state.fileName), source);
+    TReplacementFile screen(state.fileName + ".$$$", ScreenFileName(state.fileName));
     std::uint8_t* const buffer = state.WorkBuffer.data();
     source.ReadExactly(buffer, TBlockHeader::kSize);
     source.ReadExactly(buffer, kScreenLength);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "errors.h"
@@ -11,15 +12,6 @@
 TSourceFile::TSourceFile(const std::string& path) : path_(path) {
     fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) ThrowFileError("Cannot open file", path, errno);
-    struct stat status {};
-    if (fstat(fd_, &status) != 0) {
-        const int error = errno;
-        close(fd_);
-        fd_ = -1;
-        ThrowFileError("Cannot open file", path, error);
-    }
-    device_ = status.st_dev;
-    inode_ = status.st_ino;
 }
 
 TSourceFile::~TSourceFile() {
@@ -46,14 +38,10 @@ void TSourceFile::ReadExactly(std::uint8_t* buffer, std::size_t count) {
     }
 }
 
-bool TSourceFile::AtEnd() {
+std::int64_t TSourceFile::BytesLeft() {
     struct stat status {};
     if (fstat(fd_, &status) != 0) ThrowFileError("Cannot read file", path_, errno);
-    return offset_ >= status.st_size;
-}
-
-bool TSourceFile::IsSameFile(const struct stat& entry) const {
-    return entry.st_dev == device_ && entry.st_ino == inode_;
+    return std::max<std::int64_t>(status.st_size - offset_, 0);
 }
 
 void TSourceFile::Close() {

@@ -66,12 +66,20 @@ std::vector<std::uint8_t> TapePrologue(const TBlockHeader& header, const std::st
 void ConvertToTape(TTransferState& state, TActivityLog& log) {
     log.LogMessage("Converting to Tape Format", true);
     TSourceFile source(state.fileName);
-    TReplacementFile image(state.fileName + ".$$$", state.fileName, source);
+    TReplacementFile image(state.fileName + ".$$$", state.fileName);
     source.ReadExactly(state.header.bytes.data(), TBlockHeader::kSize);
     if (state.header.Length() > kLongestData) {
         throw TransferError("Cannot make a tape image of " + std::to_string(state.header.Length()) +
                             " data bytes: a tape block holds at most " +
                             std::to_string(kLongestData));
+    }
+    // The data block's length comes from the header, its bytes from the file: a file whose
+    // header disagrees with its size (changed since it was received) would give a broken tape.
+    const std::int64_t follow = source.BytesLeft();
+    if (follow != state.header.Length()) {
+        throw TransferError("Cannot make a tape image of \"" + state.fileName + "\": its header " +
+                            "announces " + std::to_string(state.header.Length()) +
+                            " data bytes but " + std::to_string(follow) + " follow");
     }
     const std::vector<std::uint8_t> prologue =
         TapePrologue(state.header, TapeName(state.fileName), state.isTzx);

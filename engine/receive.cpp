@@ -49,7 +49,7 @@ void StartReceive(TTransferContext& context, const TLineSettings& settings,
     state.isHls = extension == ".HLS";
     context.log.LogMessage(path, true);
     state.direction = 1;
-    state.transferFile.CreateForWriting(path);
+    state.transferFile.OpenForReceiving(path);
     SetupPortForOpenFile(context, settings);
     state.receiving = true;
     state.byteCount = 0;

@@ -6,8 +6,9 @@
 #include "errors.h"
 #include "transfer_context.h"
 
-// Starts a receive into path: creates the file, opens the port, sets receiving.
-// Throws TransferError when the file or the port fails; receiving then stays clear.
+// Starts a receive into path: opens the file (an existing one is emptied only when the
+// first byte arrives), opens the port, sets receiving. Throws TransferError when the file
+// or the port fails; receiving then stays clear and the folder is as it was.
 void StartReceive(TTransferContext& context, const TLineSettings& settings,
                   const std::string& path);
 
@@ -16,5 +17,6 @@ void StartReceive(TTransferContext& context, const TLineSettings& settings,
 void PortRxChar(TTransferContext& context, std::size_t count);
 
 // Ends an open receive from outside the receive event (the port failed): the message is
-// logged, the file closed and receiving cleared; bytes already written stay on disk.
+// logged, the file closed and receiving cleared; bytes already written stay on disk, and a
+// receive that took none leaves the folder as it was.
 void AbortReceive(TTransferContext& context, const std::string& message);

@@ -14,8 +14,11 @@ class TTransferFile {
     TTransferFile& operator=(const TTransferFile&) = delete;
     ~TTransferFile();
 
-    void CreateForWriting(const std::string& path);  // truncates an existing file
-    void OpenForReading(const std::string& path);    // read-only access is enough
+    // Opens the file to receive into, creating it if need be, but leaves an existing file's
+    // content alone until the first byte is written, which empties it. Closed before any
+    // byte came, the folder is as it was: a file this call created is removed again.
+    void OpenForReceiving(const std::string& path);
+    void OpenForReading(const std::string& path);  // read-only access is enough
     bool IsOpen() const { return file_ != nullptr; }
 
     void WriteByte(std::uint8_t byte);
@@ -27,6 +30,12 @@ class TTransferFile {
     void Discard();  // closes quietly; used only while another error is already on its way
 
   private:
+    void Adopt(std::FILE* file, const std::string& path);
+    void EmptyBeforeFirstByte();
+    std::FILE* Release();  // forgets the file, removing it if it was created for nothing
+
     std::FILE* file_ = nullptr;
     std::string path_;
+    bool untouched_ = false;  // opened to receive, and no byte written yet
+    bool created_ = false;    // the file did not exist before OpenForReceiving
 };

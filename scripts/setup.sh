@@ -10,6 +10,7 @@ packages=(
   zmakebas fuse-emulator-utils imagemagick libspectrum-dev
   fonts-liberation fonts-wine fonts-dejavu-core
   clang-format
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds the project twice and runs every test in each:
-# once with warnings treated as errors, once with the address and undefined sanitizers.
+# once with warnings treated as errors, once with the address and undefined sanitizers;
+# then fuzzes the engine and the conversions for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -22,3 +23,9 @@ run_build() {
 
 run_build build-test -DDAZOV_WERROR=ON
 run_build build-sanitize -DDAZOV_WERROR=ON -DDAZOV_SANITIZE=ON
+
+if command -v clang++ >/dev/null; then
+  bash scripts/fuzz.sh
+else
+  echo "clang++ not found: the fuzzing step is skipped (the corpus was replayed above)" >&2
+fi

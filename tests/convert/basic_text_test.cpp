@@ -97,7 +97,6 @@ TEST_F(BasicTextTest, ExtentDecidesWhereTheLinesEnd) {
 
 TEST_F(BasicTextTest, OlderListingIsReplaced) {
     WriteBytes(dir.Path("prog.snp.BAS"), TextBytes("an older listing, longer than the new one"));
-    WriteBytes(dir.Path("DAZOV.TMP"), TextBytes("left over from an earlier run"));
     const std::string path = Receive("prog.snp", ProgramStream({ProgramLine(1, {65, 13})}));
     EXPECT_EQ(Text(ReadBytes(path + ".BAS")), "   1 A\r\n");
     EXPECT_EQ(FolderNames(), (std::vector<std::string>{"prog.snp", "prog.snp.BAS"}));
@@ -138,7 +137,7 @@ TEST_F(BasicTextTest, ProgramRunningPastItsDataFailsTheListingOnly) {
             EXPECT_EQ(messages[1], "Cannot read file \"" + path + "\": read beyond end of file")
                 << c.what;
             EXPECT_FALSE(std::filesystem::exists(path + ".BAS")) << c.what;
-            EXPECT_FALSE(std::filesystem::exists(dir.Path("DAZOV.TMP"))) << c.what;
+            EXPECT_EQ(FolderNames(), std::vector<std::string>{name}) << c.what;
             const Bytes saved = ReadBytes(path);
             if (std::string(name) == "bad.snp") {
                 EXPECT_EQ(saved, stream) << c.what;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 
 #include "receive_fixture.h"
@@ -10,49 +11,79 @@ using SafetyTest = ConvertTest;
 
 const Bytes kVictim = TextBytes("somebody else's file");
 
-TEST_F(SafetyTest, LinkPlantedAtATemporaryNameNeverRedirectsTheWrites) {
+// The usual temporary names belong to the user like any other: whatever stands there (a
+// file of the user's, a link, a folder) is left as it was and the conversions go ahead.
+TEST_F(SafetyTest, WhateverStandsAtTheUsualTemporaryNamesIsLeftAlone) {
     const Bytes program = ProgramStream({ProgramLine(10, {245, 34, 65, 34, 13})});
     const Bytes screen = BlockStream(3, 16384, 0xFFFF, 0xFFFF, ScreenData());
     const Bytes code = BlockStream(3, 32768, 0xFFFF, 0xFFFF, {1, 2, 3});
     struct Case {
         const char* name;
         Bytes stream;
-        const char* link;
-        bool mainOutputMade;  // a failed side file leaves the main output to be made
+        const char* planted;
+        std::vector<std::string> outputs;
     };
     const Case cases[] = {
-        {"prog.snp", program, "DAZOV.TMP", false}, {"prog.tap", program, "DAZOV.TMP", true},
-        {"pic.snp", screen, "pic.snp.$$$", false}, {"pic.hls", screen, "pic.hls.$$$", false},
-        {"code.tap", code, "code.tap.$$$", false}, {"code.hls", code, "code.hls.$$$", false},
+        {"prog.snp", program, "DAZOV.TMP", {"prog.snp", "prog.snp.BAS"}},
+        {"prog.tap", program, "DAZOV.TMP", {"prog.tap", "prog.tap.BAS"}},
+        {"pic.snp", screen, "pic.snp.$$$", {"pic.snp", "pic.snp.SCR"}},
+        {"pic.hls", screen, "pic.hls.$$$", {"pic.hls", "pic.hls.SCR"}},
+        {"code.tap", code, "code.tap.$$$", {"code.tap"}},
+        {"code.hls", code, "code.hls.$$$", {"code.hls"}},
     };
+    enum class Kind { kUsersFile, kLink, kDanglingLink, kFolder };
     for (const Case& c : cases) {
-        for (const bool dangling : {false, true}) {
+        for (const Kind kind :
+             {Kind::kUsersFile, Kind::kLink, Kind::kDanglingLink, Kind::kFolder}) {
             TTempDir elsewhere;
             const std::string victim = elsewhere.Path("victim");
-            if (!dangling) WriteBytes(victim, kVictim);
-            fs::create_symlink(victim, dir.Path(c.link));
-            const std::string path = Receive(c.name, c.stream);
-            const std::string label = std::string(c.name) + (dangling ? " dangling" : "");
+            const std::string planted = dir.Path(c.planted);
+            switch (kind) {
+                case Kind::kUsersFile:
+                    WriteBytes(planted, kVictim);
+                    break;
+                case Kind::kLink:
+                    WriteBytes(victim, kVictim);
+                    fs::create_symlink(victim, planted);
+                    break;
+                case Kind::kDanglingLink:
+                    fs::create_symlink(victim, planted);
+                    break;
+                case Kind::kFolder:
+                    fs::create_directory(planted);
+                    break;
+            }
+            const std::string label =
+                std::string(c.name) + " kind " + std::to_string(static_cast<int>(kind));
+            Receive(c.name, c.stream);
 
-            if (dangling) {
-                EXPECT_FALSE(fs::exists(fs::symlink_status(victim))) << label;
-            } else {
-                EXPECT_EQ(ReadBytes(victim), kVictim) << label;
+            for (const std::string& message : ConversionMessages()) {
+                EXPECT_TRUE(message.rfind("Transfer completed", 0) == 0 ||
+                            message.rfind("Converting", 0) == 0 ||
+                            message == "Conversion completed")
+                    << label << ": " << message;
             }
-            const std::string refusal =
-                "Cannot create file \"" + dir.Path(c.link) + "\": File exists";
-            const std::vector<std::string> messages = ConversionMessages();
-            EXPECT_NE(std::find(messages.begin(), messages.end(), refusal), messages.end())
-                << label;
-            if (c.mainOutputMade) {
-                EXPECT_EQ(messages.back(), "Conversion completed") << label;
-                EXPECT_NE(ReadBytes(path), c.stream) << label;
-            } else {
-                EXPECT_EQ(ReadBytes(path), c.stream) << label;
+            std::vector<std::string> expected = c.outputs;
+            expected.push_back(c.planted);
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(FolderNames(), expected) << label;
+            switch (kind) {
+                case Kind::kUsersFile:
+                    EXPECT_EQ(ReadBytes(planted), kVictim) << label;
+                    break;
+                case Kind::kLink:
+                    EXPECT_EQ(ReadBytes(victim), kVictim) << label;
+                    [[fallthrough]];
+                case Kind::kDanglingLink:
+                    EXPECT_EQ(fs::read_symlink(planted), victim) << label;
+                    EXPECT_EQ(fs::exists(victim), kind == Kind::kLink) << label;
+                    break;
+                case Kind::kFolder:
+                    EXPECT_TRUE(fs::is_empty(planted)) << label;
+                    break;
             }
-            EXPECT_TRUE(fs::is_symlink(dir.Path(c.link))) << label;
-            fs::remove(dir.Path(c.link));
-            for (const std::string& name : FolderNames()) fs::remove(dir.Path(name));
+            fs::remove_all(dir.Root());
+            fs::create_directory(dir.Root());
         }
     }
 }
@@ -68,15 +99,12 @@ TEST_F(SafetyTest, LinkAtTheListingsNameIsReplacedNotFollowed) {
     EXPECT_EQ(ReadBytes(path + ".BAS"), TextBytes("   1 A\r\n"));
 }
 
-TEST_F(SafetyTest, SavedFileNamedLikeTheListingsTemporaryFileIsKept) {
+TEST_F(SafetyTest, SavedFileNamedLikeTheListingsTemporaryFileGetsItsListing) {
     const Bytes stream = ProgramStream({ProgramLine(1, {65, 13})});
     const std::string path = Receive("DAZOV.TMP", stream);
     EXPECT_EQ(ReadBytes(path), stream);
-    EXPECT_EQ(ConversionMessages(),
-              (std::vector<std::string>{
-                  "Converting BASIC into text file",
-                  "Cannot create file \"" + path + "\": it is the file being converted"}));
-    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"DAZOV.TMP"}));
+    EXPECT_EQ(ReadBytes(path + ".BAS"), TextBytes("   1 A\r\n"));
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"DAZOV.TMP", "DAZOV.TMP.BAS"}));
 }
 
 TEST_F(SafetyTest, FailedRenameRemovesTheTemporaryFile) {
@@ -97,13 +125,16 @@ TEST_F(SafetyTest, FailedRenameRemovesTheTemporaryFile) {
 }
 
 TEST_F(SafetyTest, MainOutputThatCannotBeMadeKeepsTheSnapshot) {
-    fs::create_directory(dir.Path("x.tap.$$$"));
+    // A name the file system takes, but too long for a temporary name to be made from it.
+    const std::string name = std::string(247, 'x') + ".tap";
     const Bytes stream = BlockStream(3, 32768, 0xFFFF, 0xFFFF, {1, 2, 3});
-    const std::string path = Receive("x.tap", stream);
-    EXPECT_EQ(f.view.Messages().back(),
-              "Cannot create file \"" + dir.Path("x.tap.$$$") + "\": File exists");
+    const std::string path = Receive(name, stream);
+    const std::string message = f.view.Messages().back();
+    EXPECT_EQ(message.rfind("Cannot create file \"" + path + ".$$$.", 0), 0u) << message;
+    EXPECT_TRUE(message.ends_with("\": File name too long")) << message;
     EXPECT_FALSE(state.receiving);
     EXPECT_EQ(ReadBytes(path), stream);
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{name});
 }
 
 TEST_F(SafetyTest, EverythingIsWrittenInTheSavedFilesFolder) {

@@ -65,7 +65,6 @@ TEST_F(ScreenHeaderlessTest, HeaderlessFileHoldsTheDataAlone) {
         {"more than one piece of copying", Bytes(40000, 0x5A)},
     };
     for (const auto& c : cases) {
-        WriteBytes(dir.Path("x.hls.$$$"), Bytes(100, 1));  // an older temporary file
         const std::string path = Receive("x.hls", BlockStream(3, 32768, 0, 0, c.data));
         EXPECT_EQ(ReadBytes(path), c.data) << c.what;
         EXPECT_EQ(FolderNames(), (std::vector<std::string>{"x.hls"})) << c.what;

@@ -1,3 +1,5 @@
+#include "tape_image.h"
+
 #include <filesystem>
 
 #include "receive_fixture.h"
@@ -159,6 +161,34 @@ TEST_F(TapeImageTest, BlockTooLongForATapeIsRefusedAndTheSnapshotKept) {
     EXPECT_EQ(ReadBytes(path), stream);
     EXPECT_EQ(FolderNames(), (std::vector<std::string>{"big.tap"}));
     EXPECT_FALSE(state.receiving);
+}
+
+// Found by fuzzing: the data block's length came from the header and its bytes from the
+// file, so a saved file changed since it was received made a tape no loader can read.
+TEST_F(TapeImageTest, SavedFileWhoseSizeDisagreesWithItsHeaderIsRefused) {
+    const Bytes block = BlockStream(3, 32768, 0, 0, {1, 2, 3});
+    const struct {
+        Bytes file;
+        const char* follow;
+    } cases[] = {
+        {Bytes(block.begin(), block.end() - 1), "3 data bytes but 2 follow"},
+        {Concat({block, {4}}), "3 data bytes but 4 follow"},
+    };
+    const std::string path = dir.Path("x.tzx");
+    state.fileName = path;
+    state.isTzx = true;
+    for (const auto& c : cases) {
+        WriteBytes(path, c.file);
+        try {
+            ConvertToTape(state, f.log);
+            FAIL() << "no error for " << c.follow;
+        } catch (const TransferError& error) {
+            EXPECT_EQ(std::string(error.what()), "Cannot make a tape image of \"" + path +
+                                                     "\": its header announces " + c.follow);
+        }
+        EXPECT_EQ(ReadBytes(path), c.file) << c.follow;
+        EXPECT_EQ(FolderNames(), std::vector<std::string>{"x.tzx"}) << c.follow;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "byte_streams.h"
 #include "fakes.h"
@@ -192,16 +193,60 @@ TEST_F(ReceiveTest, FileThatCannotBeCreatedLeavesReceiveClosed) {
 
 TEST_F(ReceiveTest, PortThatFailsToOpenClosesTheFile) {
     f.link.openError = "Unable to open com port (win error code: 2)";
-    const std::string path = dir.Path("x.snp");
     try {
-        StartReceive(context, settings, path);
+        StartReceive(context, settings, dir.Path("x.snp"));
         FAIL() << "no error";
     } catch (const TransferError& error) {
         EXPECT_STREQ(error.what(), "Unable to open com port (win error code: 2)");
     }
     EXPECT_FALSE(state.receiving);
     EXPECT_FALSE(state.transferFile.IsOpen());
-    EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+// However a Get File ends before its first byte, the file the user chose to replace keeps
+// its content and a file it created is gone again.
+TEST_F(ReceiveTest, GetFileThatTakesNoByteLeavesTheFolderAsItWas) {
+    enum class End { kPortFailsToOpen, kPortFailsLater, kWindowClosed };
+    const Bytes older = PatternBytes(100, 3, 5);
+    for (const bool existing : {false, true}) {
+        for (const End end : {End::kPortFailsToOpen, End::kPortFailsLater, End::kWindowClosed}) {
+            const std::string label =
+                (existing ? "existing, end " : "new, end ") + std::to_string(static_cast<int>(end));
+            const std::string path = dir.Path("game.tap");
+            if (existing) WriteBytes(path, older);
+            auto engine = std::make_unique<TEngineFixture>();
+            if (end == End::kPortFailsToOpen) engine->link.openError = "Unable to open com port";
+            try {
+                StartReceive(engine->context, settings, path);
+            } catch (const TransferError&) {
+                EXPECT_EQ(end, End::kPortFailsToOpen) << label;
+            }
+            if (end != End::kPortFailsToOpen) {
+                EXPECT_TRUE(std::filesystem::exists(path)) << "opened at once, " << label;
+            }
+            if (end == End::kPortFailsLater)
+                AbortReceive(engine->context, "The device was removed");
+            engine.reset();  // closing the window ends the program and frees the state
+            if (existing) {
+                EXPECT_EQ(ReadBytes(path), older) << label;
+            } else {
+                EXPECT_FALSE(std::filesystem::exists(path)) << label;
+            }
+            std::filesystem::remove(path);
+        }
+    }
+}
+
+TEST_F(ReceiveTest, FirstByteEmptiesTheFileBeingReplaced) {
+    const std::string path = dir.Path("game.snp");
+    WriteBytes(path, PatternBytes(100, 3, 5));
+    StartReceive(context, settings, path);
+    EXPECT_EQ(ReadBytes(path).size(), 100u);
+    f.link.Deliver({3, 0, 1});
+    PortRxChar(context, 3);
+    EXPECT_EQ(ReadBytes(path), (Bytes{3, 0, 1}));
+    AbortReceive(context, "The device was removed");
+    EXPECT_EQ(ReadBytes(path), (Bytes{3, 0, 1}));
 }
 
 TEST_F(ReceiveTest, FailuresInsideTheEventEndTheReceiveAndKeepTheBytes) {
