@@ -7,8 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "serial_link.h"
+#include "system_files.h"
 
 class TDeadlineAlarm;
 
@@ -25,6 +29,10 @@ class TQtSerialLink : public QObject, public ISerialLink {
     bool IsOpen() const override;
     int WriteByte(std::uint8_t byte) override;
     std::size_t Read(std::uint8_t* buffer, std::size_t maxCount) override;
+    std::string AdapterWarning() const override;
+
+    // Names the port list showed: a failed open of one of them means its device went away.
+    void RememberListedPorts(const std::vector<std::string>& names);
 
   signals:
     // Bytes have arrived; count is the number waiting now. Not raised again until the
@@ -45,6 +53,8 @@ class TQtSerialLink : public QObject, public ISerialLink {
     bool Drain(TDeadline deadline);
 
     QSerialPort* port_;
+    const TSystemFiles system_;
+    std::set<std::string> listedPorts_;
     std::unique_ptr<TDeadlineAlarm> alarm_;  // made on the first write, for the writing thread
     QString openName_;
     bool announcing_ = false;

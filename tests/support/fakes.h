@@ -56,6 +56,7 @@ class TFakeLink : public ISerialLink {
     bool IsOpen() const override { return open; }
     int WriteByte(std::uint8_t byte) override;
     std::size_t Read(std::uint8_t* buffer, std::size_t maxCount) override;
+    std::string AdapterWarning() const override { return adapterWarning; }
 
     void Deliver(const std::vector<std::uint8_t>& bytes);
 
@@ -67,6 +68,7 @@ class TFakeLink : public ISerialLink {
     std::string writeError;  // non-empty: WriteByte throws this
     std::string readError;   // non-empty: Read throws this
     long acceptLimit = -1;   // >= 0: bytes after this many are refused
+    std::string adapterWarning;
     std::vector<std::uint8_t> written;
     std::deque<std::uint8_t> incoming;
 };
