@@ -10,6 +10,7 @@
 #include "file_dialogs.h"
 #include "message_boxes.h"
 #include "port_selector.h"
+#include "send_control.h"
 #include "serial_link.h"
 #include "transfer_context.h"
 #include "transfer_state.h"
@@ -76,6 +77,7 @@ class TFormMain : public QWidget, public ITransferView {
     IMessageBoxes& boxes_;
     TActivityLog log_;
     TTransferContext context_;
+    TUninterruptedSend heldSend_;
     // A transfer without data has no range to show; the bar is then full or empty as the
     // percentage says.
     bool noDataLength_ = false;
