@@ -31,23 +31,19 @@ void TSystemFixture::AddUsbAdapter(const std::string& name, const std::string& d
     AddFile(usbDevice + "/idProduct", product + "\n");
     // The tty's "device" is the usb-serial port, or the interface itself.
     const std::string device = usbSerial ? interface + "/" + name : interface;
-    const std::string driverFolder =
-        std::string(usbSerial ? "/sys/bus/usb-serial/drivers/" : "/sys/bus/usb/drivers/") + driver;
-    fs::create_directories(At(driverFolder));
-    AddLink(device + "/driver", driverFolder);
-    const std::string tty = device + "/tty/" + name;
-    fs::create_directories(At(tty));
-    AddLink(tty + "/device", device);
-    AddLink("/sys/class/tty/" + name, tty);
-    AddFile("/dev/" + name);
+    AddTty(
+        name, device,
+        std::string(usbSerial ? "/sys/bus/usb-serial/drivers/" : "/sys/bus/usb/drivers/") + driver);
 }
 
 void TSystemFixture::AddBoardPort(const std::string& name) {
-    const std::string device = "/sys/devices/platform/serial8250";
-    fs::create_directories(At("/sys/bus/platform/drivers/serial8250"));
-    if (!fs::exists(At(device + "/driver"))) {
-        AddLink(device + "/driver", "/sys/bus/platform/drivers/serial8250");
-    }
+    AddTty(name, "/sys/devices/platform/serial8250", "/sys/bus/platform/drivers/serial8250");
+}
+
+void TSystemFixture::AddTty(const std::string& name, const std::string& device,
+                            const std::string& driverFolder) {
+    fs::create_directories(At(driverFolder));
+    if (!fs::exists(At(device + "/driver"))) AddLink(device + "/driver", driverFolder);
     const std::string tty = device + "/tty/" + name;
     fs::create_directories(At(tty));
     AddLink(tty + "/device", device);

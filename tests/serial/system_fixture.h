@@ -27,6 +27,10 @@ class TSystemFixture {
     void AddProcess(int pid, const std::string& name, const std::vector<std::string>& openFiles);
 
   private:
+    // A tty of the device, whose driver is that folder's, with its /sys/class and /dev names.
+    void AddTty(const std::string& name, const std::string& device,
+                const std::string& driverFolder);
+
     TTempDir dir_;
     int usbDevices_ = 0;
 };
