@@ -12,7 +12,7 @@ packages=(
 if [[ ${1:-} != run ]]; then
   packages+=(
     libgtest-dev
-    zmakebas fuse-emulator-utils
+    zmakebas fuse-emulator-utils imagemagick
     clang-format
     desktop-file-utils appstream dpkg-dev file
   )
