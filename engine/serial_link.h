@@ -31,4 +31,7 @@ class ISerialLink {
     virtual void DiscardUnsent() = 0;
     // Returns at once with up to maxCount bytes from the input queue, in arrival order.
     virtual std::size_t Read(std::uint8_t* buffer, std::size_t maxCount) = 0;
+    // What the open port's adapter cannot do that a transfer relies on, and the cure, as a
+    // line for the log; empty when there is nothing to say.
+    virtual std::string AdapterWarning() const { return {}; }
 };

@@ -3,6 +3,8 @@
 void SetupPort(ISerialLink& link, const TLineSettings& settings, TActivityLog& log) {
     link.Open(settings);
     log.LogMessage("Initializing " + settings.portName, true);
+    const std::string warning = link.AdapterWarning();
+    if (!warning.empty()) log.LogMessage(warning, true);
 }
 
 void SetupPortForOpenFile(TTransferContext& context, const TLineSettings& settings) {

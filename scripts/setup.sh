@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the tests and the window need.
+# Installs the Debian 12 packages the build, the tests and the window need; with "run",
+# only those that building and running the program need.
 # Only missing packages are installed, so a ready machine pays nothing.
 set -euo pipefail
 
 packages=(
   g++ cmake make pkg-config
-  libgtest-dev
   qt6-base-dev qt6-serialport-dev qt6-svg-dev libgl-dev
-  zmakebas fuse-emulator-utils imagemagick libspectrum-dev
+  libspectrum-dev
   fonts-liberation fonts-wine fonts-dejavu-core
-  clang-format
-  clang libclang-rt-14-dev llvm
 )
+if [[ ${1:-} != run ]]; then
+  packages+=(
+    libgtest-dev
+    zmakebas fuse-emulator-utils imagemagick
+    clang-format
+    clang libclang-rt-14-dev llvm
+    desktop-file-utils appstream dpkg-dev file
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -3,6 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "port_details.h"
+
 // The system's serial ports and the virtual ones (links in /dev named tty* that point to
-// a pseudo-terminal), sorted as text without regard to case.
+// a pseudo-terminal), sorted as text without regard to case, with what the system knows
+// of each.
+std::vector<TPortDetails> ListPortDetails();
+
+// The names of the ports ListPortDetails gives.
 std::vector<std::string> ListSerialPorts();

@@ -1,14 +1,18 @@
 #include "qt_serial_link.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
 
+#include "adapter_warning.h"
 #include "deadline_alarm.h"
 #include "errors.h"
+#include "open_failure_advice.h"
 
 namespace {
 
@@ -26,12 +30,29 @@ int MillisecondsLeft(std::chrono::steady_clock::time_point deadline) {
     return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
-// The system's error number for a failed open. Qt keeps a port for one user through a lock
-// file, and when another program holds it there is no error number to report: the port is
-// busy.
-int OpenErrorCode(QSerialPort::SerialPortError error, int code) {
-    if (error == QSerialPort::PermissionError && code != EACCES && code != EPERM) return EBUSY;
-    return code != 0 ? code : EIO;
+// Qt keeps the system's error number of a failed call to itself, so the call is asked of
+// the system again for it. An open that now succeeds was refused by Qt: for its lock file,
+// which another program holds (the port is busy), or because the device is no terminal.
+int FailedOpenError(const std::string& devicePath, QSerialPort::SerialPortError error) {
+    const int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno;
+    termios settings{};
+    int code = EIO;
+    if (error == QSerialPort::PermissionError) {
+        code = EBUSY;
+    } else if (::tcgetattr(fd, &settings) != 0) {
+        code = errno;
+    }
+    ::close(fd);
+    return code;
+}
+
+// The same for a change of speed that Qt could not make: the port's settings are set
+// again; if the system takes them, it was the speed it refused.
+int FailedSettingsError(int fd) {
+    termios settings{};
+    if (::tcgetattr(fd, &settings) != 0 || ::tcsetattr(fd, TCSANOW, &settings) != 0) return errno;
+    return EINVAL;
 }
 
 }  // namespace
@@ -62,10 +83,13 @@ void TQtSerialLink::Open(const TLineSettings& settings) {
     port_->setFlowControl(QSerialPort::HardwareControl);
     // A full read buffer stops Qt reading; the driver's queue then fills and it drops RTS.
     port_->setReadBufferSize(settings.bufferSize & ~1);
-    errno = 0;
     if (!port_->open(QIODevice::ReadWrite)) {
-        const int code = errno;
-        throw SystemError("Unable to open com port", OpenErrorCode(port_->error(), code));
+        const std::string device = DevicePath(settings.portName);
+        const int code = FailedOpenError(device, port_->error());
+        const std::string advice =
+            OpenFailureAdvice(code, device, listedPorts_.count(settings.portName) != 0, system_);
+        const std::string message = SystemError("Unable to open com port", code).what();
+        throw TransferError(advice.empty() ? message : message + "\n" + advice);
     }
     openName_ = name;
     try {
@@ -79,20 +103,28 @@ void TQtSerialLink::Open(const TLineSettings& settings) {
 void TQtSerialLink::ApplyToOpenPort(const TLineSettings& settings) {
     port_->setReadBufferSize(settings.bufferSize & ~1);
     if (port_->baudRate() == settings.baudRate) return;
-    errno = 0;
     if (!port_->setBaudRate(settings.baudRate)) {
-        const int error = errno;
+        const int error = FailedSettingsError(port_->handle());
         Close();
         throw SystemError("SetCommState function failed", error);
     }
 }
 
+// Set on the device itself, so that the error number is the system's answer to this call.
 void TQtSerialLink::HoldDtrLow() {
-    errno = 0;
-    if (port_->setDataTerminalReady(false)) return;
+    const int dtr = TIOCM_DTR;
+    if (::ioctl(port_->handle(), TIOCMBIC, &dtr) == 0) return;
     // A device without modem lines, such as a pseudo-terminal, has no DTR to hold.
     if (errno == ENOTTY) return;
     throw SystemError("SetCommState function failed", errno);
+}
+
+void TQtSerialLink::RememberListedPorts(const std::vector<std::string>& names) {
+    listedPorts_.insert(names.begin(), names.end());
+}
+
+std::string TQtSerialLink::AdapterWarning() const {
+    return port_->isOpen() ? AdapterWarningForPort(openName_.toStdString(), system_) : "";
 }
 
 void TQtSerialLink::Close() {
@@ -187,17 +219,17 @@ void TQtSerialLink::AnnounceLater() {
 }
 
 void TQtSerialLink::OnPortError(QSerialPort::SerialPortError error) {
-    const int code = errno;
     // Only a failed read means the device is gone; other errors belong to the call that
     // caused them (a pseudo-terminal refusing DTR, for one).
     if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError) return;
     if (failed_ || !port_->isOpen()) return;
     failed_ = true;
     // A device that hung up (pulled out, or a pseudo-terminal's peer gone) reads as end of
-    // file without an error number; asking it for its settings gives one.
+    // file without an error number, and Qt keeps a failed read's number to itself; asking
+    // the device for its settings gives one.
     termios settings{};
-    const int reported = ::tcgetattr(port_->handle(), &settings) != 0 ? errno : code;
-    failureMessage_ = SystemErrorText("ReadFile function failed", reported != 0 ? reported : EIO);
+    const int reported = ::tcgetattr(port_->handle(), &settings) != 0 ? errno : EIO;
+    failureMessage_ = SystemErrorText("ReadFile function failed", reported);
     // Closing the port from inside its own notification would delete the notifier that
     // is running; the report follows once Qt has returned.
     QMetaObject::invokeMethod(this, &TQtSerialLink::ReportFailure, Qt::QueuedConnection);

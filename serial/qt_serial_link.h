@@ -7,8 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "serial_link.h"
+#include "system_files.h"
 
 class TDeadlineAlarm;
 
@@ -27,6 +31,10 @@ class TQtSerialLink : public QObject, public ISerialLink {
     bool AwaitSent(std::chrono::milliseconds limit) override;
     void DiscardUnsent() override;
     std::size_t Read(std::uint8_t* buffer, std::size_t maxCount) override;
+    std::string AdapterWarning() const override;
+
+    // Names the port list showed: a failed open of one of them means its device went away.
+    void RememberListedPorts(const std::vector<std::string>& names);
 
   signals:
     // Bytes have arrived; count is the number waiting now. Not raised again until the
@@ -46,6 +54,8 @@ class TQtSerialLink : public QObject, public ISerialLink {
     bool Drain(std::chrono::steady_clock::time_point deadline);
 
     QSerialPort* port_;
+    const TSystemFiles system_;
+    std::set<std::string> listedPorts_;
     std::unique_ptr<TDeadlineAlarm> alarm_;  // made on the first write, for the writing thread
     QString openName_;
     bool announcing_ = false;

@@ -23,8 +23,19 @@ int main(int argc, char** argv) {
     TLocaleClock clock;
     TQtMessageBoxes boxes;
     TQtFileDialogs dialogs(boxes);
-    TFormMain FormMain(*state, link, ListSerialPorts(), StandardConversions(), clock, dialogs,
-                       boxes);
+    // The port list, read again whenever the user opens it; the link learns the names, so
+    // that it can tell a port that went away from one that never was.
+    const auto listPorts = [&link] {
+        std::vector<TListedPort> listed;
+        std::vector<std::string> names;
+        for (const TPortDetails& port : ListPortDetails()) {
+            listed.push_back({port.name, FormatPortDetails(port)});
+            names.push_back(port.name);
+        }
+        link.RememberListedPorts(names);
+        return listed;
+    };
+    TFormMain FormMain(*state, link, listPorts, StandardConversions(), clock, dialogs, boxes);
     QObject::connect(&link, &TQtSerialLink::BytesArrived, &FormMain, &TFormMain::PortRxChar);
     QObject::connect(&link, &TQtSerialLink::PortFailed, &FormMain, &TFormMain::PortFailed);
     FormMain.show();

@@ -31,9 +31,9 @@ void TFormMain::Handle(Handler&& handler) {
     RunHandler(boxes_, this, std::forward<Handler>(handler));
 }
 
-TFormMain::TFormMain(TTransferState& state, ISerialLink& link,
-                     const std::vector<std::string>& portNames, TConversions conversions,
-                     IClock& clock, IFileDialogs& dialogs, IMessageBoxes& boxes, QWidget* parent)
+TFormMain::TFormMain(TTransferState& state, ISerialLink& link, TPortLister listPorts,
+                     TConversions conversions, IClock& clock, IFileDialogs& dialogs,
+                     IMessageBoxes& boxes, QWidget* parent)
     : QWidget(parent),
       state_(state),
       link_(link),
@@ -41,7 +41,7 @@ TFormMain::TFormMain(TTransferState& state, ISerialLink& link,
       boxes_(boxes),
       log_(*this, clock),
       context_{state, log_, link, std::move(conversions)} {
-    CreateControls(portNames);
+    CreateControls(std::move(listPorts));
     ConnectEvents();
     // Key preview: the window sees every key released in it before the focused control.
     qApp->installEventFilter(this);

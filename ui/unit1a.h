@@ -9,6 +9,7 @@
 #include "conversions.h"
 #include "file_dialogs.h"
 #include "message_boxes.h"
+#include "port_selector.h"
 #include "send_control.h"
 #include "serial_link.h"
 #include "transfer_context.h"
@@ -32,7 +33,7 @@ class TLogList;
 class TFormMain : public QWidget, public ITransferView {
     Q_OBJECT
   public:
-    TFormMain(TTransferState& state, ISerialLink& link, const std::vector<std::string>& portNames,
+    TFormMain(TTransferState& state, ISerialLink& link, TPortLister listPorts,
               TConversions conversions, IClock& clock, IFileDialogs& dialogs, IMessageBoxes& boxes,
               QWidget* parent = nullptr);
     ~TFormMain() override;
@@ -64,7 +65,7 @@ class TFormMain : public QWidget, public ITransferView {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    void CreateControls(const std::vector<std::string>& portNames);
+    void CreateControls(TPortLister listPorts);
     void ConnectEvents();
     void FormCreate();
     void FormClose();
@@ -85,7 +86,7 @@ class TFormMain : public QWidget, public ITransferView {
     bool noDataLength_ = false;
 
     QLabel* Label1 = nullptr;
-    QComboBox* CmbComPort = nullptr;
+    TPortSelector* CmbComPort = nullptr;
     QLabel* Label3 = nullptr;
     QComboBox* CmbSpeed = nullptr;
     QLabel* Label6 = nullptr;

@@ -1,7 +1,9 @@
 // The window as designed: every control's place, size, text, colours and font.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -9,9 +11,11 @@
 #include <QToolButton>
 
 #include "bevel.h"
+#include "dazov_version.h"
 #include "design_fonts.h"
 #include "log_list.h"
 #include "pictures.h"
+#include "port_selector.h"
 #include "unit1a.h"
 
 namespace {
@@ -34,10 +38,14 @@ const QStringList kInstructions = {
     R"(then click on "Put File" button and select an existing file name.)",
 };
 
-const QStringList kCredits = {
-    "Dazov for Linux by the Dazov developers - last updated 16 December 2026.",
-    "Information and downloads: see the README file of the Dazov source tree.",
-};
+QStringList Credits() {
+    const QDate released = QDate::fromString(kDazovReleaseDate, Qt::ISODate);
+    return {
+        QString("Dazov %1 for Linux by the Dazov developers - last updated %2.")
+            .arg(kDazovVersion, QLocale::c().toString(released, "d MMMM yyyy")),
+        "Information and downloads: see the README file of the Dazov source tree.",
+    };
+}
 
 void Place(QWidget* widget, const char* name, int left, int top, int width, int height) {
     widget->setObjectName(name);
@@ -66,16 +74,21 @@ QLabel* MakeNavyLabel(QWidget* form, const char* name, QRect geometry, const QSt
     return MakeLabel(form, name, geometry, text, DesignFont(kTahoma, kDesignedPixels), kNavy);
 }
 
-QComboBox* MakeSelector(QWidget* form, const char* name, QRect geometry, const QStringList& items) {
-    auto* combo = new QComboBox(form);
+template <typename Selector = QComboBox>
+Selector* StyleSelector(Selector* combo, const char* name, QRect geometry) {
     Place(combo, name, geometry.left(), geometry.top(), geometry.width(), geometry.height());
-    combo->addItems(items);
     combo->setFont(DesignFont(kTahoma, kDesignedPixels, true));
     QPalette palette = combo->palette();
     palette.setColor(QPalette::Base, kSelectorBackground);
     palette.setColor(QPalette::Button, kSelectorBackground);
     combo->setPalette(palette);
     combo->setFocusPolicy(Qt::StrongFocus);
+    return combo;
+}
+
+QComboBox* MakeSelector(QWidget* form, const char* name, QRect geometry, const QStringList& items) {
+    auto* combo = StyleSelector(new QComboBox(form), name, geometry);
+    combo->addItems(items);
     return combo;
 }
 
@@ -102,7 +115,7 @@ QToolButton* MakePictureButton(QWidget* form, const char* name, QRect geometry, 
 
 }  // namespace
 
-void TFormMain::CreateControls(const std::vector<std::string>& portNames) {
+void TFormMain::CreateControls(TPortLister listPorts) {
     setObjectName("FormMain");
     setWindowTitle(kCaption);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -119,13 +132,8 @@ void TFormMain::CreateControls(const std::vector<std::string>& portNames) {
     setFont(DesignFont("MS Sans Serif", kDesignedPixels));
 
     Label1 = MakeNavyLabel(this, "Label1", {13, 11, 78, 15}, "Serial Device:");
-    QStringList ports;
-    for (const std::string& port : portNames) ports << QString::fromStdString(port);
-    CmbComPort = MakeSelector(this, "CmbComPort", {82, 7, 63, 21}, ports);
-    // The selector is as narrow as a "COM1"; a longer name such as "ttyUSB0" is cut short
-    // when it is closed, so the whole name is shown on pointing at it.
-    CmbComPort->setToolTip(CmbComPort->currentText());
-    connect(CmbComPort, &QComboBox::currentTextChanged, CmbComPort, &QWidget::setToolTip);
+    CmbComPort =
+        StyleSelector(new TPortSelector(std::move(listPorts), this), "CmbComPort", {82, 7, 63, 21});
     Label3 = MakeNavyLabel(this, "Label3", {149, 11, 78, 15}, "Speed:");
     CmbSpeed = MakeSelector(this, "CmbSpeed", {186, 7, 77, 21},
                             {"110", "300", "600", "1200", "2400", "4800", "9600", "19200"});
@@ -183,7 +191,7 @@ void TFormMain::CreateControls(const std::vector<std::string>& portNames) {
     Label7->setAlignment(Qt::AlignRight | Qt::AlignTop);
     Label7->setWordWrap(true);
 
-    Label8 = MakeLabel(this, "Label8", {148, 397, 493, 26}, kCredits.join("\n"),
+    Label8 = MakeLabel(this, "Label8", {148, 397, 493, 26}, Credits().join("\n"),
                        DesignFont(kTahoma, kDesignedPixels), QColor(0x00, 0x00, 0xA0));
     Label8->setWordWrap(true);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -281,14 +282,20 @@ TEST_F(QtSerialLinkTest, AWriteToAPortWhosePeerHasGoneFailsWithTheSystemError) {
     }
 }
 
-TEST_F(QtSerialLinkTest, OpenFailuresNameTheSystemError) {
+// The system's error number of the failed open, and on a second line what it means.
+TEST_F(QtSerialLinkTest, OpenFailuresNameTheSystemErrorAndWhatToDo) {
     TTempDir dir;
     WriteBytes(dir.Path("plain"), {1, 2, 3});
+    link.RememberListedPorts({dir.Path("ttyUNPLUGGED")});
     const struct {
         std::string path;
         std::string message;
     } cases[] = {
-        {dir.Path("ttyMISSING"), "Unable to open com port (win error code: 2)"},
+        {dir.Path("ttyMISSING"), "Unable to open com port (win error code: 2)\nThere is no port " +
+                                     dir.Path("ttyMISSING") + "."},
+        {dir.Path("ttyUNPLUGGED"),
+         "Unable to open com port (win error code: 2)\nThe adapter is gone: it was unplugged, "
+         "or a service (brltty, ModemManager) took it."},
         {dir.Path("plain"), "Unable to open com port (win error code: 25)"},
     };
     for (const auto& c : cases) {
@@ -302,14 +309,18 @@ TEST_F(QtSerialLinkTest, OpenFailuresNameTheSystemError) {
     }
 }
 
-TEST_F(QtSerialLinkTest, APortHeldByAnotherLinkIsRefused) {
+TEST_F(QtSerialLinkTest, APortHeldByAnotherLinkIsRefusedNamingTheHolder) {
     TQtSerialLink holder;
     holder.Open(Settings());
     try {
         link.Open(Settings());
         ADD_FAILURE() << "a held port opened";
     } catch (const TransferError& error) {
-        EXPECT_EQ(std::string(error.what()), "Unable to open com port (win error code: 16)");
+        // This test's process holds it, through the holder and the peer.
+        EXPECT_EQ(std::string(error.what()),
+                  "Unable to open com port (win error code: 16)\nAnother program is using " +
+                      peer.PortPath() + ": serial_tests (process " + std::to_string(getpid()) +
+                      ").");
     }
     EXPECT_FALSE(link.IsOpen());
     EXPECT_TRUE(holder.IsOpen());

@@ -148,7 +148,9 @@ TEST_F(TransferOverPtyTest, AMissingPortStopsTheTransferBeforeItStarts) {
         StartReceive(context, settings, dir.Path("x.snp"));
         ADD_FAILURE() << "receive started";
     } catch (const TransferError& error) {
-        EXPECT_EQ(std::string(error.what()), "Unable to open com port (win error code: 2)");
+        EXPECT_EQ(std::string(error.what()),
+                  "Unable to open com port (win error code: 2)\nThere is no port " +
+                      settings.portName + ".");
     }
     EXPECT_FALSE(state.receiving);
     EXPECT_FALSE(link.IsOpen());

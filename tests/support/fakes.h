@@ -59,6 +59,7 @@ class TFakeLink : public ISerialLink {
     bool AwaitSent(std::chrono::milliseconds limit) override;
     void DiscardUnsent() override;
     std::size_t Read(std::uint8_t* buffer, std::size_t maxCount) override;
+    std::string AdapterWarning() const override { return adapterWarning; }
 
     void Deliver(const std::vector<std::uint8_t>& bytes);
 
@@ -70,6 +71,7 @@ class TFakeLink : public ISerialLink {
     std::string writeError;             // non-empty: HandOver throws this
     std::string readError;              // non-empty: Read throws this
     long acceptLimit = -1;              // >= 0: bytes after this many are never sent
+    std::string adapterWarning;         // what AdapterWarning says
     std::vector<std::uint8_t> written;  // bytes sent, in order
     std::deque<std::uint8_t> incoming;
 };

@@ -13,8 +13,9 @@ bool TFormLink::HandOver(std::uint8_t byte, std::chrono::milliseconds limit) {
 }
 
 TFormFixture::TFormFixture(const std::vector<std::string>& ports, TConversions conversions) {
-    form = std::make_unique<TFormMain>(state, link, ports, std::move(conversions), clock, dialogs,
-                                       boxes);
+    for (const std::string& port : ports) listedPorts.push_back({port, {"/dev/" + port}});
+    form = std::make_unique<TFormMain>(
+        state, link, [this] { return listedPorts; }, std::move(conversions), clock, dialogs, boxes);
 }
 
 void TFormFixture::ShowActive() {

@@ -43,6 +43,8 @@ struct TFormFixture {
     TFixedClock clock;
     TScriptedDialogs dialogs;
     TRecordingBoxes boxes;
+    // What the port list reads each time it is opened; each port's detail is its path.
+    std::vector<TListedPort> listedPorts;
     std::unique_ptr<TFormMain> form;
 };
 

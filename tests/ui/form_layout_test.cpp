@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "dazov_version.h"
 #include "form_fixture.h"
 
 namespace {
@@ -130,7 +131,9 @@ TEST_F(FormLayoutTest, EveryControlIsPlacedSizedWordedColouredAndSetInItsFontAsD
         EXPECT_EQ(font.bold(), designed.bold);
     }
     EXPECT_TRUE(f.Find<QLabel>("Label9")->font().italic());
-    EXPECT_EQ(f.Find<QLabel>("Label8")->text().split('\n').size(), 2);
+    const QStringList credits = f.Find<QLabel>("Label8")->text().split('\n');
+    EXPECT_EQ(credits.size(), 2);
+    EXPECT_TRUE(credits[0].startsWith(QString("Dazov %1 for Linux").arg(kDazovVersion)));
     EXPECT_TRUE(f.Find<QLabel>("Label7")->alignment().testFlag(Qt::AlignRight));
     for (const char* wrapped : {"Label5", "Label7", "Label8"}) {
         EXPECT_TRUE(f.Find<QLabel>(wrapped)->wordWrap()) << wrapped;
@@ -157,7 +160,7 @@ TEST_F(FormLayoutTest, SelectorsListTheirItemsAndStartAtTheDefaults) {
               QStringList({"512", "1024", "2048", "4096", "8192", "16384", "32768", "65535"}));
     for (const QComboBox* combo : {ports, speed, buffer}) EXPECT_FALSE(combo->isEditable());
     EXPECT_EQ(ports->currentText(), "ttyUSB0");
-    EXPECT_EQ(ports->toolTip(), "ttyUSB0") << "the closed selector may cut the name short";
+    EXPECT_EQ(ports->toolTip(), "/dev/ttyUSB0") << "the closed selector may cut the name short";
     EXPECT_EQ(speed->currentText(), "9600");
     EXPECT_EQ(buffer->currentText(), "8192");
     EXPECT_EQ(speed->maxVisibleItems(), 10);

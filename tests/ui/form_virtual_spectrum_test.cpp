@@ -56,7 +56,15 @@ class FormVirtualSpectrumTest : public ::testing::Test {
     TFixedClock clock;
     TScriptedDialogs dialogs;
     TRecordingBoxes boxes;
-    TFormMain form{state, link, {linkPath}, StandardConversions(), clock, dialogs, boxes};
+    TFormMain form{state,
+                   link,
+                   [this] {
+                       return std::vector<TListedPort>{{linkPath, {linkPath}}};
+                   },
+                   StandardConversions(),
+                   clock,
+                   dialogs,
+                   boxes};
 };
 
 TEST_F(FormVirtualSpectrumTest, GetFileStoresAScreenAsATapeImageWithItsScreenFile) {

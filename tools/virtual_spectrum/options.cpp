@@ -249,7 +249,8 @@ that, the PC closing its end cuts the block short.
                   stops; the port stays open, so the PC's writes back up and block
 
 Both:
-  --link PATH     where the PC's end appears (required), e.g. /tmp/ttyVSPEC
+  --link PATH     where the PC's end appears (required), e.g. /dev/ttyVSPEC (as root:
+                  the port list shows links in /dev named tty...)
   --linger S      seconds to keep the port open after the last byte, until the PC
                   closes its end (default 2); bytes the PC has not read by then are lost
   --timeout S     give up after S seconds in all (default: wait for ever)

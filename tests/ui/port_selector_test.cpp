@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+
+#include "form_fixture.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+std::vector<TListedPort> Listed(const Names& names) {
+    std::vector<TListedPort> ports;
+    for (const std::string& name : names) ports.push_back({name, {"/dev/" + name, "driver: x"}});
+    return ports;
+}
+
+Names Items(const QComboBox* combo) {
+    Names items;
+    for (int i = 0; i < combo->count(); ++i) items.push_back(combo->itemText(i).toStdString());
+    return items;
+}
+
+TEST(PortSelectorTest, OpeningTheListReadsItAgainAndKeepsTheChosenPortWhileItIsThere) {
+    const struct {
+        Names before;
+        std::string chosen;
+        Names after;
+        std::string chosenAfter;
+    } cases[] = {
+        {{"ttyUSB0", "ttyUSB1"}, "ttyUSB1", {"ttyACM0", "ttyUSB0", "ttyUSB1"}, "ttyUSB1"},
+        {{"ttyUSB0", "ttyUSB1"}, "ttyUSB1", {"ttyUSB0"}, "ttyUSB0"},
+        {{"ttyUSB0"}, "ttyUSB0", {}, ""},
+        {{}, "", {"ttyUSB0"}, "ttyUSB0"},
+    };
+    for (const auto& c : cases) {
+        TFormFixture f(c.before);
+        f.ShowActive();
+        auto* ports = f.Find<QComboBox>("CmbComPort");
+        ports->setCurrentIndex(ports->findText(QString::fromStdString(c.chosen)));
+        f.listedPorts = Listed(c.after);
+        ports->showPopup();
+        EXPECT_EQ(Items(ports), c.after) << c.chosen;
+        EXPECT_EQ(ports->currentText().toStdString(), c.chosenAfter) << c.chosen;
+        ports->hidePopup();
+    }
+}
+
+TEST(PortSelectorTest, PointingAtAPortShowsWhatTheSystemKnowsOfIt) {
+    TFormFixture f({"ttyUSB0"});
+    f.listedPorts = Listed({"ttyUSB0", "ttyUSB1"});
+    auto* ports = f.Find<QComboBox>("CmbComPort");
+    ports->showPopup();
+    ports->hidePopup();
+    EXPECT_EQ(ports->itemData(1, Qt::ToolTipRole).toString(), "/dev/ttyUSB1\ndriver: x");
+    EXPECT_EQ(ports->toolTip(), "/dev/ttyUSB0\ndriver: x");
+    ports->setCurrentIndex(1);
+    EXPECT_EQ(ports->toolTip(), "/dev/ttyUSB1\ndriver: x") << "the closed list names its port";
+}
+
+}  // namespace
