@@ -3,10 +3,10 @@
 #include "replacement_file.h"
 #include "source_file.h"
 
-void ConvertToScr(TTransferState& state, TActivityLog& log) {
+void WriteScreenFile(const TConversionPaths& paths, TTransferState& state, TActivityLog& log) {
     log.LogMessage("Converting to SCR", true);
-    TSourceFile source(state.fileName);
-    TReplacementFile screen(state.fileName + ".$$$", state.fileName + ".SCR", source);
+    TSourceFile source(paths.snapshot);
+    TReplacementFile screen(paths.temporary, paths.target, source);
     std::uint8_t* const buffer = state.WorkBuffer.data();
     source.ReadExactly(buffer, TBlockHeader::kSize);
     source.ReadExactly(buffer, kScreenLength);
@@ -14,4 +14,8 @@ void ConvertToScr(TTransferState& state, TActivityLog& log) {
     source.Close();
     screen.Commit();
     log.LogMessage("Conversion completed", true);
+}
+
+void ConvertToScr(TTransferState& state, TActivityLog& log) {
+    WriteScreenFile(BesideSavedFile(state.fileName, state.fileName + ".SCR"), state, log);
 }

@@ -15,12 +15,17 @@ namespace {
 // 100 ms per byte plus 1000 ms per call, for the one-byte writes a send makes.
 constexpr std::chrono::milliseconds kWriteTimeout{1100};
 
-TransferError SystemError(const std::string& what, int code) {
-    return TransferError(what + " (win error code: " + std::to_string(code) + ")");
+std::string SystemErrorText(const std::string& what, int code) {
+    return what + " (win error code: " + std::to_string(code) + ")";
 }
 
-QString SystemErrorText(const std::string& what, int code) {
-    return QString::fromStdString(SystemError(what, code).what());
+TransferError SystemError(const std::string& what, int code) {
+    return TransferError(SystemErrorText(what, code));
+}
+
+// A failure to open or set up the port, as opposed to one in the middle of a transfer.
+PortError PortSetupError(const std::string& what, int code) {
+    return PortError(SystemErrorText(what, code), code);
 }
 
 int MillisecondsLeft(std::chrono::steady_clock::time_point deadline) {
@@ -68,7 +73,7 @@ void TQtSerialLink::Open(const TLineSettings& settings) {
     errno = 0;
     if (!port_->open(QIODevice::ReadWrite)) {
         const int code = errno;
-        throw SystemError("Unable to open com port", OpenErrorCode(port_->error(), code));
+        throw PortSetupError("Unable to open com port", OpenErrorCode(port_->error(), code));
     }
     openName_ = name;
     try {
@@ -86,7 +91,7 @@ void TQtSerialLink::ApplyToOpenPort(const TLineSettings& settings) {
     if (!port_->setBaudRate(settings.baudRate)) {
         const int error = errno;
         Close();
-        throw SystemError("SetCommState function failed", error);
+        throw PortSetupError("SetCommState function failed", error);
     }
 }
 
@@ -95,7 +100,7 @@ void TQtSerialLink::HoldDtrLow() {
     if (port_->setDataTerminalReady(false)) return;
     // A device without modem lines, such as a pseudo-terminal, has no DTR to hold.
     if (errno == ENOTTY) return;
-    throw SystemError("SetCommState function failed", errno);
+    throw PortSetupError("SetCommState function failed", errno);
 }
 
 void TQtSerialLink::Close() {
@@ -194,7 +199,8 @@ void TQtSerialLink::OnPortError(QSerialPort::SerialPortError error) {
     // file without an error number; asking it for its settings gives one.
     termios settings{};
     const int reported = ::tcgetattr(port_->handle(), &settings) != 0 ? errno : code;
-    failureMessage_ = SystemErrorText("ReadFile function failed", reported != 0 ? reported : EIO);
+    failureMessage_ = QString::fromStdString(
+        SystemErrorText("ReadFile function failed", reported != 0 ? reported : EIO));
     // Closing the port from inside its own notification would delete the notifier that
     // is running; the report follows once Qt has returned.
     QMetaObject::invokeMethod(this, &TQtSerialLink::ReportFailure, Qt::QueuedConnection);
