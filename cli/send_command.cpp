@@ -1,0 +1,57 @@
+#include "send_command.h"
+
+#include <memory>
+
+#include "clock.h"
+#include "exit_codes.h"
+#include "interrupt_watch.h"
+#include "qt_serial_link.h"
+#include "send.h"
+#include "snapshot_file.h"
+#include "source_file.h"
+
+namespace {
+
+void CheckReadable(const std::string& path) {
+    try {
+        TSourceFile file(path);
+        file.Close();
+    } catch (const TransferError& error) {
+        ThrowUsage(error.what());
+    }
+}
+
+}  // namespace
+
+int RunSend(const TCliOptions& options, TConsoleView& view) {
+    const std::string& path = options.files[0];
+    if (IsTapeImageName(path)) {
+        ThrowUsage("Cannot send tape images yet: send takes a snapshot or a 6912-byte .scr file");
+    }
+    if (!options.blocks.empty() || options.keepLoader) {
+        ThrowUsage("--blocks and --keep-loader go with a tape image");
+    }
+    CheckReadable(path);
+    TSystemClock clock;
+    TActivityLog log(view, clock);
+    auto state = std::make_unique<TTransferState>();
+    TQtSerialLink link;
+    TTransferContext context{*state, log, link, {}};
+    TLineSettings settings;
+    settings.portName = options.port;
+    settings.baudRate = options.baud;
+    link.Open(settings);  // the port first: one that fails is exit code 3
+    try {
+        SendFile(context, settings, path, options.autoload);
+    } catch (const PortError&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw TCliFailure(kExitFailed, error.what());
+    }
+    if (TInterruptWatch::Requested()) return kExitInterrupted;
+    if (view.LastMessage().rfind("Transfer completed (", 0) != 0) {
+        view.ShowErrorWhenQuiet(view.LastMessage());
+        return kExitFailed;
+    }
+    return kExitDone;
+}
