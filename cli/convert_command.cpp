@@ -51,6 +51,7 @@ const std::map<std::string, TOutputKind>& OutputKinds() {
 int RunConvert(const TCliOptions& options, TConsoleView& view) {
     const std::string& input = options.files[0];
     const std::string& output = options.files[1];
+    CheckOutputPath(output, options.force, input);
     const std::string extension = UpperExtension(output);
     if (extension == ".PNG") {
         ThrowUsage("Cannot draw pictures yet: choose .tap, .tzx, .hls, .bas or .scr for OUTPUT");
@@ -60,7 +61,6 @@ int RunConvert(const TCliOptions& options, TConsoleView& view) {
         ThrowUsage("OUTPUT's extension chooses the output: .tap, .tzx, .hls, .bas or .scr, not '" +
                    output + "'");
     }
-    CheckOutputPath(output, options.force, input);
     const TSnapshotFacts facts = ReadSnapshotFacts(input);
     if (!facts.Complete()) {
         ThrowUsage(input + " holds " + std::to_string(facts.dataBytes) +

@@ -10,20 +10,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "child_process.h"
 #include "receive_fixture.h"
 #include "send.h"
 
 namespace {
-
-std::string FindTool(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::istringstream folders(path == nullptr ? "" : path);
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        const std::string candidate = folder + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return "";
-}
 
 std::string Quoted(const std::string& text) {
     std::string quoted = "'";
@@ -105,7 +96,7 @@ std::string WithoutSpacing(const std::string& line) {
 using IndependentToolsTest = ConvertTest;
 
 TEST_F(IndependentToolsTest, TzxlistReadsEveryImageAsWritten) {
-    const std::string tzxlist = FindTool("tzxlist");
+    const std::string tzxlist = FindOnPath("tzxlist");
     ASSERT_FALSE(tzxlist.empty()) << "tzxlist not found; scripts/setup.sh installs it";
     Bytes code(256);
     for (std::size_t i = 0; i < code.size(); ++i) code[i] = static_cast<std::uint8_t>(255 - i);
@@ -171,7 +162,7 @@ TEST_F(IndependentToolsTest, TzxlistReadsEveryImageAsWritten) {
 }
 
 TEST_F(IndependentToolsTest, ZmakebasProgramsListAsTypedAndGiveTheSameTape) {
-    const std::string zmakebas = FindTool("zmakebas");
+    const std::string zmakebas = FindOnPath("zmakebas");
     ASSERT_FALSE(zmakebas.empty()) << "zmakebas not found; scripts/setup.sh installs it";
     const std::vector<std::string> programs = {
         // Every keyword once at least. This zmakebas splits VAL$ into VAL and "$", which
