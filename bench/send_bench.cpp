@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "byte_write.h"
 #include "pty_peer.h"
 #include "qt_serial_link.h"
 
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     TPtyPeer peer;
     TQtSerialLink link;
+    TUninterruptedSend held;
     link.Open({peer.PortPath(), 19200, 8192});
     const TQuickPeer spectrum(peer);
 
@@ -54,7 +56,8 @@ int main(int argc, char** argv) {
         if (::write(peer.PortSide(), &byte, 1) != 1) std::perror("write");
     });
     const double linked = MicrosecondsPerByte([&](std::uint8_t byte) {
-        if (link.WriteByte(byte) != 1) std::fprintf(stderr, "byte not taken\n");
+        if (WriteByte(link, held, byte) != TByteResult::Sent)
+            std::fprintf(stderr, "byte not taken\n");
     });
     const double wait = linked - plain;
     std::printf("send: %d single-byte writes to a peer that reads at once\n", kBytes);

@@ -12,6 +12,12 @@
 
 namespace {
 
+// Lets Ctrl-C or SIGTERM end the send cleanly, between bytes or while one waits.
+class TInterruptibleSend final : public ISendControl {
+  public:
+    bool KeepGoing() override { return !TInterruptWatch::Requested(); }
+};
+
 void CheckReadable(const std::string& path) {
     try {
         TSourceFile file(path);
@@ -42,16 +48,15 @@ int RunSend(const TCliOptions& options, TConsoleView& view) {
     settings.baudRate = options.baud;
     link.Open(settings);  // the port first: one that fails is exit code 3
     try {
-        SendFile(context, settings, path, options.autoload);
+        TInterruptibleSend control;
+        SendFile(context, settings, path, options.autoload, control);
     } catch (const PortError&) {
         throw;
     } catch (const std::exception& error) {
         throw TCliFailure(kExitFailed, error.what());
     }
-    if (TInterruptWatch::Requested()) return kExitInterrupted;
-    if (view.LastMessage().rfind("Transfer completed (", 0) != 0) {
-        view.ShowErrorWhenQuiet(view.LastMessage());
-        return kExitFailed;
-    }
+    if (view.LastMessage().rfind("Transfer completed (", 0) == 0) return kExitDone;
+    view.ShowErrorWhenQuiet(view.LastMessage());
+    return TInterruptWatch::Requested() ? kExitInterrupted : kExitFailed;
     return kExitDone;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,9 +26,13 @@ class ISerialLink {
     virtual void Open(const TLineSettings& settings) = 0;
     virtual void Close() = 0;  // does nothing when closed
     virtual bool IsOpen() const = 0;
-    // Writes one byte and waits until it has left the PC or the write time-out has passed.
-    // Returns 1 when sent, 0 on time-out; throws TransferError when the system refuses it.
-    virtual int WriteByte(std::uint8_t byte) = 0;
+    // Gives one byte to the system, waiting at most limit for room; true when it took it.
+    // Throws TransferError when the system refuses it.
+    virtual bool HandOver(std::uint8_t byte, std::chrono::milliseconds limit) = 0;
+    // Waits at most limit until every byte handed over has left the PC; true once it has.
+    virtual bool AwaitSent(std::chrono::milliseconds limit) = 0;
+    // Drops the bytes handed over and not yet sent.
+    virtual void DiscardUnsent() = 0;
     // Returns at once with up to maxCount bytes from the input queue, in arrival order.
     virtual std::size_t Read(std::uint8_t* buffer, std::size_t maxCount) = 0;
 };

@@ -12,9 +12,6 @@
 
 namespace {
 
-// 100 ms per byte plus 1000 ms per call, for the one-byte writes a send makes.
-constexpr std::chrono::milliseconds kWriteTimeout{1100};
-
 std::string SystemErrorText(const std::string& what, int code) {
     return what + " (win error code: " + std::to_string(code) + ")";
 }
@@ -114,48 +111,54 @@ bool TQtSerialLink::IsOpen() const {
     return port_->isOpen();
 }
 
-int TQtSerialLink::WriteByte(std::uint8_t byte) {
+void TQtSerialLink::ThrowIfClosed() const {
     if (!port_->isOpen()) throw SystemError("WriteFile function failed", EBADF);
-    const auto deadline = std::chrono::steady_clock::now() + kWriteTimeout;
-    try {
-        if (!alarm_ || !alarm_->ForCallingThread()) alarm_ = std::make_unique<TDeadlineAlarm>();
-        const TArmedAlarm armed(*alarm_, kWriteTimeout);
-        if (HandOver(byte, deadline) && Drain(deadline)) return 1;
-    } catch (const std::system_error& error) {
-        throw SystemError("WriteFile function failed", error.code().value());
-    }
-    // The byte must not follow later, when the peer is no longer waiting for it.
-    port_->clear(QSerialPort::Output);
-    return 0;
 }
 
-// Gives the byte to the driver; false when it was not taken before the deadline.
-bool TQtSerialLink::HandOver(std::uint8_t byte, TDeadline deadline) {
+// The driver takes the byte at once unless its queue is full.
+bool TQtSerialLink::HandOver(std::uint8_t byte, std::chrono::milliseconds limit) {
+    ThrowIfClosed();
     const int fd = port_->handle();
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     while (true) {
         if (::write(fd, &byte, 1) == 1) return true;
         if (errno != EAGAIN && errno != EINTR) {
-            throw std::system_error(errno, std::generic_category(), "write");
+            throw SystemError("WriteFile function failed", errno);
         }
         const int left = MillisecondsLeft(deadline);
         if (left == 0) return false;
         pollfd writable{fd, POLLOUT, 0};
         if (::poll(&writable, 1, left) < 0 && errno != EINTR) {
-            throw std::system_error(errno, std::generic_category(), "poll");
+            throw SystemError("WriteFile function failed", errno);
         }
+    }
+}
+
+bool TQtSerialLink::AwaitSent(std::chrono::milliseconds limit) {
+    ThrowIfClosed();
+    try {
+        if (!alarm_ || !alarm_->ForCallingThread()) alarm_ = std::make_unique<TDeadlineAlarm>();
+        const TArmedAlarm armed(*alarm_, limit);
+        return Drain(std::chrono::steady_clock::now() + limit);
+    } catch (const std::system_error& error) {
+        throw SystemError("WriteFile function failed", error.code().value());
     }
 }
 
 // Waits until the driver's queue and the transmitter are empty; false at the deadline.
 // The alarm interrupts the wait, which the driver would otherwise hold for as long as the
 // peer keeps CTS down.
-bool TQtSerialLink::Drain(TDeadline deadline) {
+bool TQtSerialLink::Drain(std::chrono::steady_clock::time_point deadline) {
     const int fd = port_->handle();
     while (::tcdrain(fd) != 0) {
         if (errno != EINTR) throw std::system_error(errno, std::generic_category(), "tcdrain");
         if (MillisecondsLeft(deadline) == 0) return false;
     }
     return true;
+}
+
+void TQtSerialLink::DiscardUnsent() {
+    if (port_->isOpen()) port_->clear(QSerialPort::Output);
 }
 
 std::size_t TQtSerialLink::Read(std::uint8_t* buffer, std::size_t maxCount) {

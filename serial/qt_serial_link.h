@@ -23,7 +23,9 @@ class TQtSerialLink : public QObject, public ISerialLink {
     void Open(const TLineSettings& settings) override;
     void Close() override;
     bool IsOpen() const override;
-    int WriteByte(std::uint8_t byte) override;
+    bool HandOver(std::uint8_t byte, std::chrono::milliseconds limit) override;
+    bool AwaitSent(std::chrono::milliseconds limit) override;
+    void DiscardUnsent() override;
     std::size_t Read(std::uint8_t* buffer, std::size_t maxCount) override;
 
   signals:
@@ -40,9 +42,8 @@ class TQtSerialLink : public QObject, public ISerialLink {
     void AnnounceLater();
     void OnPortError(QSerialPort::SerialPortError error);
     void ReportFailure();
-    using TDeadline = std::chrono::steady_clock::time_point;
-    bool HandOver(std::uint8_t byte, TDeadline deadline);
-    bool Drain(TDeadline deadline);
+    void ThrowIfClosed() const;
+    bool Drain(std::chrono::steady_clock::time_point deadline);
 
     QSerialPort* port_;
     std::unique_ptr<TDeadlineAlarm> alarm_;  // made on the first write, for the writing thread

@@ -95,7 +95,8 @@ void TFormMain::CmdPutFileClick() {
     const std::optional<std::string> path = dialogs_.AskOpenFileName(this);
     if (!path) return;
     ListBox1->setFocus();
-    SendFile(context_, LineSettings(), *path, ChkAutoLoader->isChecked());
+    // A single file is sent with the window held until the send ends.
+    SendFile(context_, LineSettings(), *path, ChkAutoLoader->isChecked(), heldSend_);
 }
 
 void TFormMain::CmdExitClick() {

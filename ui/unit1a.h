@@ -9,6 +9,7 @@
 #include "conversions.h"
 #include "file_dialogs.h"
 #include "message_boxes.h"
+#include "send_control.h"
 #include "serial_link.h"
 #include "transfer_context.h"
 #include "transfer_state.h"
@@ -75,6 +76,7 @@ class TFormMain : public QWidget, public ITransferView {
     IMessageBoxes& boxes_;
     TActivityLog log_;
     TTransferContext context_;
+    TUninterruptedSend heldSend_;
     // A transfer without data has no range to show; the bar is then full or empty as the
     // percentage says.
     bool noDataLength_ = false;

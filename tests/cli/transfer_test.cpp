@@ -157,6 +157,23 @@ TEST_F(CliTransferTest, ASpectrumThatStopsTakingBytesFailsTheSend) {
     EXPECT_EQ(result.err, "dazov-cli: Transfer Error\n");
 }
 
+// Ctrl-C in the middle of a send ends it cleanly: the log says so and the port is closed.
+TEST_F(CliTransferTest, AnInterruptedSendEndsCleanly) {
+    const Bytes file = BlockStream(3, 0, 0xFFFF, 0xFFFF, Bytes(65535, 0xE5));
+    WriteBytes(dir.Path("big.snp"), file);
+    TVirtualSpectrumProcess spectrum({"load", "--link", link, "--timeout", "60"});
+    ASSERT_TRUE(spectrum.WaitForLink(link, 10s)) << spectrum.Err();
+    TCliProcess cli({"send", "--port", link, dir.Path("big.snp")});
+    ASSERT_TRUE(cli.WaitForErr("Starting Transfer (Put)", 10s)) << cli.Err();
+    std::this_thread::sleep_for(200ms);
+    cli.Signal(SIGINT);
+    ASSERT_EQ(cli.Wait(10s), 130) << cli.Err();
+    EXPECT_NE(cli.Err().find(" - Transfer cancelled\n"), std::string::npos) << cli.Err();
+    // The Spectrum saw the PC's end close before the block was whole.
+    EXPECT_EQ(spectrum.Wait(10s), 1) << spectrum.Err();
+    EXPECT_EQ(ReadBytes(dir.Path("big.snp")), file);
+}
+
 // On a terminal the bar redraws in place and ends with the completion line; into a pipe
 // (every other test) there is no bar.
 TEST_F(CliTransferTest, DrawsAProgressBarOnATerminal) {

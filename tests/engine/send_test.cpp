@@ -24,6 +24,7 @@ class SendTest : public ::testing::Test {
     TEngineFixture f;
     TTransferState& state = f.state;
     TTransferContext& context = f.context;
+    TUninterruptedSend& uninterrupted = f.uninterrupted;
     TLineSettings settings{"ttyUSB0", 9600, 8192};
     TTempDir dir;
 
@@ -68,7 +69,7 @@ TEST_F(SendTest, BytesOnTheWire) {
     };
     for (const Case& c : cases) {
         f.link.written.clear();
-        SendFile(context, settings, File(c.name, c.file), c.autoload);
+        SendFile(context, settings, File(c.name, c.file), c.autoload, uninterrupted);
         EXPECT_EQ(f.link.written, c.wire) << c.name;
         if (c.maximum >= 0) {
             EXPECT_EQ(f.view.maximum, c.maximum) << c.name;
@@ -84,7 +85,7 @@ TEST_F(SendTest, ProgressFollowsTheHeaderLength) {
     const Bytes data = Pattern(100, 1);
     file.insert(file.end(), data.begin(), data.end());
     f.clock.Set(0, 10, 0, 0, 0);
-    SendFile(context, settings, File("a.snp", file), false);
+    SendFile(context, settings, File("a.snp", file), false, uninterrupted);
     EXPECT_EQ(f.view.maximum, 100);
     EXPECT_EQ(f.view.percent, "100%");
     EXPECT_EQ(state.byteCount, 109);
@@ -96,14 +97,14 @@ TEST_F(SendTest, ProgressFollowsTheHeaderLength) {
     Bytes longer = file;
     longer.insert(longer.end(), 20, 0xAA);
     f.link.written.clear();
-    SendFile(context, settings, File("b.snp", longer), false);
+    SendFile(context, settings, File("b.snp", longer), false, uninterrupted);
     EXPECT_EQ(f.link.written, longer);
     ExpectIdle();
 }
 
 TEST_F(SendTest, LogsFileAndPortFirst) {
     const std::string path = File("x.snp", Pattern(20, 3));
-    SendFile(context, settings, path, false);
+    SendFile(context, settings, path, false, uninterrupted);
     const auto messages = f.view.Messages();
     ASSERT_GE(messages.size(), 2u);
     EXPECT_EQ(messages[0], path);
@@ -117,7 +118,7 @@ TEST_F(SendTest, FilesShorterThanAHeaderReportRateZero) {
         f.link.written.clear();
         state.rate = 5;
         const Bytes file = Pattern(size, 0);
-        SendFile(context, settings, File("tiny.snp", file), false);
+        SendFile(context, settings, File("tiny.snp", file), false, uninterrupted);
         EXPECT_EQ(f.link.written, file) << size;
         EXPECT_EQ(f.view.Messages().back(), "Transfer completed (0.00Kb/sec)") << size;
         ExpectIdle();
@@ -126,7 +127,7 @@ TEST_F(SendTest, FilesShorterThanAHeaderReportRateZero) {
 
 TEST_F(SendTest, RefusedByteIsATransferError) {
     f.link.acceptLimit = 30;
-    SendFile(context, settings, File("x.snp", Pattern(500, 3)), false);
+    SendFile(context, settings, File("x.snp", Pattern(500, 3)), false, uninterrupted);
     EXPECT_EQ(f.view.Messages().back(), "Transfer Error");
     EXPECT_TRUE(f.view.selected.back());
     EXPECT_EQ(f.view.percent, "0%");
@@ -134,19 +135,101 @@ TEST_F(SendTest, RefusedByteIsATransferError) {
     ExpectIdle();
     f.link.acceptLimit = -1;
     f.link.written.clear();
-    SendFile(context, settings, File("y.snp", Pattern(20, 0)), false);
+    SendFile(context, settings, File("y.snp", Pattern(20, 0)), false, uninterrupted);
     EXPECT_EQ(f.link.written.size(), 20u);
+}
+
+// The loader and a made header count as the file's own bytes do: a Spectrum that has not
+// typed LOAD *"b" yet must not be told the block arrived.
+TEST_F(SendTest, ARefusedLoaderOrMadeHeaderByteIsATransferError) {
+    const Bytes screen = Pattern(6912, 0x11);
+    const struct {
+        const char* name;
+        Bytes file;
+        long limit;
+    } cases[] = {
+        {"pic.scr", screen, 0},   // the first loader byte
+        {"pic.scr", screen, 19},  // the last loader byte
+        {"pic.scr", screen, 24},  // a byte of the made header
+        {"code.snp", Pattern(100, 3), 5},
+    };
+    for (const auto& c : cases) {
+        f.link.acceptLimit = c.limit;
+        f.link.written.clear();
+        SendFile(context, settings, File(c.name, c.file), true, uninterrupted);
+        EXPECT_EQ(f.link.written.size(), static_cast<std::size_t>(c.limit)) << c.limit;
+        EXPECT_EQ(f.view.Messages().back(), "Transfer Error") << c.limit;
+        ExpectIdle();
+    }
+}
+
+TEST_F(SendTest, AStoppingControlCancelsTheSend) {
+    struct TStopAfter : ISendControl {
+        int left;
+        explicit TStopAfter(int calls) : left(calls) {}
+        bool KeepGoing() override { return left-- > 0; }
+    };
+    for (int calls : {0, 5, 60}) {
+        f.link.written.clear();
+        TStopAfter stop(calls);
+        SendFile(context, settings, File("x.snp", Pattern(500, 3)), false, stop);
+        EXPECT_EQ(f.link.written.size(), static_cast<std::size_t>(calls)) << calls;
+        EXPECT_EQ(f.view.Messages().back(), "Transfer cancelled") << calls;
+        EXPECT_EQ(f.view.percent, "0%");
+        ExpectIdle();
+    }
+    // A byte the Spectrum keeps waiting for is stopped at a step of its wait.
+    f.link.acceptLimit = 3;
+    f.link.written.clear();
+    TStopAfter stop(4 + 2);
+    SendFile(context, settings, File("y.snp", Pattern(50, 0)), false, stop);
+    EXPECT_EQ(f.link.written.size(), 3u);
+    EXPECT_EQ(f.view.Messages().back(), "Transfer cancelled");
+    ExpectIdle();
+}
+
+TEST_F(SendTest, AFileWithoutABlockHeaderIsSentWithAWarningFirst) {
+    const std::string warning = "The file does not start with a block header: ";
+    const std::string tail = "; LOAD *\"b\" will not load it";
+    Bytes noHeader = Pattern(4000, 0xA5);
+    noHeader[1] = 0x67;
+    noHeader[2] = 0xDA;  // 55911 announced
+    const struct {
+        Bytes file;
+        std::string message;  // empty: no warning
+    } cases[] = {
+        {noHeader, warning + "type 165, 55911 bytes announced, 3991 follow" + tail},
+        {BlockStream(4, 0, 0, 0, Pattern(10, 1)),
+         warning + "type 4, 10 bytes announced, 10 follow" + tail},
+        {BlockStream(3, 32768, 0xFFFF, 0xFFFF, Pattern(10, 1)), ""},
+        {Concat({BlockStream(3, 32768, 0xFFFF, 0xFFFF, Pattern(10, 1)), Bytes{0}}),
+         warning + "type 3, 10 bytes announced, 11 follow" + tail},
+        {Pattern(5, 3), warning + "it holds only 5 bytes" + tail},
+    };
+    for (const auto& c : cases) {
+        f.view.lines.clear();
+        f.link.written.clear();
+        SendFile(context, settings, File("x.snp", c.file), true, uninterrupted);
+        const auto messages = f.view.Messages();
+        const bool warned = messages[2].rfind(warning, 0) == 0;
+        EXPECT_EQ(warned ? messages[2] : "", c.message);
+        // The file still goes as it is, behind the loader when it starts with type 3.
+        const Bytes loader = c.file[0] == 3 ? kLoader : Bytes{};
+        EXPECT_EQ(f.link.written, Concat({loader, c.file}));
+        ExpectIdle();
+    }
 }
 
 TEST_F(SendTest, ReadOnlyFileCanBeSent) {
     const std::string path = File("ro.snp", Pattern(12, 0));
     std::filesystem::permissions(path, std::filesystem::perms::owner_read);
-    SendFile(context, settings, path, false);
+    SendFile(context, settings, path, false, uninterrupted);
     EXPECT_EQ(f.link.written.size(), 12u);
 }
 
 TEST_F(SendTest, MissingFileLeavesThePortAlone) {
-    EXPECT_THROW(SendFile(context, settings, dir.Path("none.snp"), false), TransferError);
+    EXPECT_THROW(SendFile(context, settings, dir.Path("none.snp"), false, uninterrupted),
+                 TransferError);
     EXPECT_EQ(f.link.opens, 0);
     EXPECT_EQ(state.direction, 2);
     ExpectIdle();
@@ -154,14 +237,15 @@ TEST_F(SendTest, MissingFileLeavesThePortAlone) {
 
 TEST_F(SendTest, PortThatFailsToOpenClosesTheFile) {
     f.link.openError = "Unable to open com port (win error code: 2)";
-    EXPECT_THROW(SendFile(context, settings, File("x.snp", Pattern(20, 0)), false), TransferError);
+    EXPECT_THROW(SendFile(context, settings, File("x.snp", Pattern(20, 0)), false, uninterrupted),
+                 TransferError);
     ExpectIdle();
 }
 
 TEST_F(SendTest, RefusedWriteEndsTheSendCleanly) {
     f.link.writeError = "WriteFile function failed (win error code: 5)";
     try {
-        SendFile(context, settings, File("x.snp", Pattern(20, 0)), false);
+        SendFile(context, settings, File("x.snp", Pattern(20, 0)), false, uninterrupted);
         FAIL() << "no error";
     } catch (const TransferError& error) {
         EXPECT_STREQ(error.what(), "WriteFile function failed (win error code: 5)");

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "byte_streams.h"
+#include "byte_write.h"
 #include "errors.h"
 #include "event_loop.h"
 #include "pty_peer.h"
@@ -47,8 +49,19 @@ class QtSerialLinkTest : public ::testing::Test {
         return settings;
     }
 
+    // One byte through the engine's write, as a send makes it.
+    TByteResult Write(std::uint8_t byte) { return WriteByte(link, uninterrupted, byte); }
+
+    // Hands bytes over until the pseudo-terminal, whose peer does not read, pushes back.
+    std::size_t FillUntilRefused() {
+        std::size_t taken = 0;
+        while (taken < 1'000'000 && link.HandOver(0x11, 10ms)) ++taken;
+        return taken;
+    }
+
     TPtyPeer peer;
     TQtSerialLink link;
+    TUninterruptedSend uninterrupted;
     std::vector<qint64> announcements;
     std::vector<std::string> failures;
     std::function<void(qint64)> onArrival;
@@ -180,30 +193,30 @@ TEST_F(QtSerialLinkTest, BytesLeftUnreadAreNotAnnouncedAgainUntilMoreArrive) {
     EXPECT_EQ(announcements.back(), 3);
 }
 
-TEST_F(QtSerialLinkTest, WriteByteReturnsOneOnceAQuickPeerHasTheByte) {
+TEST_F(QtSerialLinkTest, AByteIsSentOnceAQuickPeerHasIt) {
     link.Open(Settings());
     Bytes sent;
     for (int value = 0; value < 256; ++value) {
         sent.push_back(static_cast<std::uint8_t>(value));
-        ASSERT_EQ(link.WriteByte(sent.back()), 1);
+        ASSERT_EQ(Write(sent.back()), TByteResult::Sent);
     }
     EXPECT_EQ(peer.Read(sent.size(), 2s), sent);
     EXPECT_TRUE(peer.NothingMoreWithin(50ms));
 }
 
-TEST_F(QtSerialLinkTest, WriteByteGivesUpAfterTheTimeOutWhenThePeerStopsReading) {
+TEST_F(QtSerialLinkTest, AByteIsNotTakenAfterTheTimeOutWhenThePeerStopsReading) {
     link.Open(Settings());
     // A pseudo-terminal takes some kilobytes before it pushes back.
     std::size_t taken = 0;
-    int result = 1;
+    TByteResult result = TByteResult::Sent;
     auto started = std::chrono::steady_clock::now();
-    while (result == 1 && taken < 1'000'000) {
+    while (result == TByteResult::Sent && taken < 1'000'000) {
         started = std::chrono::steady_clock::now();
-        result = link.WriteByte(0x11);
-        taken += static_cast<std::size_t>(result);
+        result = Write(0x11);
+        if (result == TByteResult::Sent) ++taken;
     }
     const auto waited = std::chrono::steady_clock::now() - started;
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(result, TByteResult::NotTaken);
     EXPECT_GT(taken, 1000u);
     EXPECT_GE(waited, 1100ms);
     ASSERT_TRUE(link.IsOpen());
@@ -211,15 +224,57 @@ TEST_F(QtSerialLinkTest, WriteByteGivesUpAfterTheTimeOutWhenThePeerStopsReading)
     // Once the peer reads again the link sends as before.
     while (!peer.Read(65536, 100ms).empty()) {
     }
-    ASSERT_EQ(link.WriteByte(0x99), 1);
-    EXPECT_EQ(peer.Read(1, 1s), (Bytes{0x99}));
+    ASSERT_EQ(Write(0x99), TByteResult::Sent);
+    EXPECT_EQ(peer.Read(2, 1s), (Bytes{0x99}));
+}
+
+// The wait between the blocks of a tape: the byte is written once and waited for, however
+// long, until it leaves.
+TEST_F(QtSerialLinkTest, AByteWithoutATimeLimitWaitsAndIsWrittenOnce) {
+    link.Open(Settings());
+    const std::size_t taken = FillUntilRefused();
+    struct TPeerReadsLater : ISendControl {
+        explicit TPeerReadsLater(TPtyPeer& p) : peer(p) {}
+        bool KeepGoing() override {
+            // Well past the usual time-out, the peer starts reading.
+            if (++steps >= 30) Take(peer.Read(65536, 10ms));
+            return true;
+        }
+        void Take(const Bytes& chunk) { got.insert(got.end(), chunk.begin(), chunk.end()); }
+        TPtyPeer& peer;
+        int steps = 0;
+        Bytes got;
+    } later(peer);
+    EXPECT_EQ(WriteByte(link, later, 0x33, TByteWait::WithoutLimit), TByteResult::Sent);
+    EXPECT_GE(later.steps, 30);
+    for (Bytes chunk = peer.Read(65536, 200ms); !chunk.empty(); chunk = peer.Read(65536, 200ms)) {
+        later.Take(chunk);
+    }
+    ASSERT_EQ(later.got.size(), taken + 1);
+    EXPECT_EQ(later.got.back(), 0x33);
+}
+
+TEST_F(QtSerialLinkTest, AWaitingByteStoppedByTheControlIsDiscarded) {
+    link.Open(Settings());
+    FillUntilRefused();
+    struct TStopAfterThree : ISendControl {
+        int steps = 0;
+        bool KeepGoing() override { return ++steps < 3; }
+    } stop;
+    EXPECT_EQ(WriteByte(link, stop, 0x44, TByteWait::WithoutLimit), TByteResult::Stopped);
+    EXPECT_EQ(stop.steps, 3);
+    Bytes got;
+    for (Bytes chunk = peer.Read(65536, 200ms); !chunk.empty(); chunk = peer.Read(65536, 200ms)) {
+        got.insert(got.end(), chunk.begin(), chunk.end());
+    }
+    EXPECT_EQ(std::count(got.begin(), got.end(), 0x44), 0);
 }
 
 TEST_F(QtSerialLinkTest, AWriteToAPortWhosePeerHasGoneFailsWithTheSystemError) {
     link.Open(Settings());
     peer.Vanish();
     try {
-        link.WriteByte(1);
+        Write(1);
         ADD_FAILURE() << "the byte was written";
     } catch (const TransferError& error) {
         EXPECT_EQ(std::string(error.what()), "WriteFile function failed (win error code: 5)");
@@ -262,7 +317,7 @@ TEST_F(QtSerialLinkTest, APortHeldByAnotherLinkIsRefused) {
 
 TEST_F(QtSerialLinkTest, ClosedLinkRefusesReadsAndWrites) {
     std::uint8_t byte = 0;
-    EXPECT_THROW(link.WriteByte(1), TransferError);
+    EXPECT_THROW(Write(1), TransferError);
     EXPECT_THROW(link.Read(&byte, 1), TransferError);
     link.Close();  // closing a closed link does nothing
     EXPECT_FALSE(link.IsOpen());
@@ -281,7 +336,7 @@ TEST_F(QtSerialLinkTest, APeerThatVanishesFailsThePortOnce) {
     EXPECT_EQ(received, (Bytes{1, 2, 3}));
     EXPECT_FALSE(link.IsOpen());
     std::uint8_t byte = 0;
-    EXPECT_THROW(link.WriteByte(byte), TransferError);
+    EXPECT_THROW(Write(byte), TransferError);
 }
 
 }  // namespace

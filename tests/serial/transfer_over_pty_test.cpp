@@ -35,7 +35,7 @@ class TransferOverPtyTest : public ::testing::Test {
     // Sends the file while the Spectrum end reads; returns what it got.
     Bytes Send(const std::string& path, bool autoload, std::size_t expected) {
         auto spectrum = std::async(std::launch::async, [&] { return peer.Read(expected, 20s); });
-        SendFile(context, settings, path, autoload);
+        SendFile(context, settings, path, autoload, uninterrupted);
         Bytes got = spectrum.get();
         EXPECT_TRUE(peer.NothingMoreWithin(50ms));
         EXPECT_FALSE(state.sending);
@@ -51,6 +51,7 @@ class TransferOverPtyTest : public ::testing::Test {
     TTransferState state;
     TQtSerialLink link;
     TTransferContext context{state, log, link, {}};
+    TUninterruptedSend uninterrupted;
     TLineSettings settings{peer.PortPath(), 19200, 4096};
 };
 
@@ -133,7 +134,7 @@ TEST_F(TransferOverPtyTest, APeerThatStopsReadingEndsALargeSendWithTransferError
     // Larger than what a pseudo-terminal buffers before it pushes back.
     const Bytes file = Block({0x03, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}, 65535);
     WriteBytes(dir.Path("big.snp"), file);
-    SendFile(context, settings, dir.Path("big.snp"), false);
+    SendFile(context, settings, dir.Path("big.snp"), false, uninterrupted);
     EXPECT_EQ(view.Messages().back(), "Transfer Error");
     EXPECT_EQ(view.percent, "0%");
     EXPECT_FALSE(state.sending);

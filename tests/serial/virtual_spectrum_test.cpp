@@ -46,6 +46,7 @@ class VirtualSpectrumTest : public ::testing::Test {
     TTransferState state;
     TQtSerialLink link;
     TTransferContext context{state, log, link, StandardConversions()};
+    TUninterruptedSend uninterrupted;
 };
 
 TEST_F(VirtualSpectrumTest, GetsACodeBlockAsASnapshot) {
@@ -78,7 +79,7 @@ TEST_F(VirtualSpectrumTest, PutsACodeSnapshotBehindTheAutoloader) {
     TVirtualSpectrumProcess spectrum({"load", "--link", linkPath, "--out", dir.Path("got.snp"),
                                       "--blocks", "2", "--timeout", "20"});
     ASSERT_TRUE(spectrum.WaitForLink(linkPath, 10s)) << spectrum.Err();
-    SendFile(context, settings, dir.Path("code.snp"), true);
+    SendFile(context, settings, dir.Path("code.snp"), true, uninterrupted);
     EXPECT_EQ(spectrum.Wait(10s), 0) << spectrum.Err();
     EXPECT_EQ(ReadBytes(dir.Path("got.snp")),
               Concat({Bytes(CodeAutoloader.begin(), CodeAutoloader.end()), file}));
@@ -94,7 +95,7 @@ TEST_F(VirtualSpectrumTest, ASpectrumThatStopsTakingBytesGivesATransferError) {
     TVirtualSpectrumProcess spectrum(
         {"load", "--link", linkPath, "--stop-after", "100", "--timeout", "60"});
     ASSERT_TRUE(spectrum.WaitForLink(linkPath, 10s)) << spectrum.Err();
-    SendFile(context, settings, dir.Path("big.snp"), false);
+    SendFile(context, settings, dir.Path("big.snp"), false, uninterrupted);
     EXPECT_EQ(view.Messages().back(), "Transfer Error");
     EXPECT_FALSE(state.sending);
     EXPECT_FALSE(link.IsOpen());

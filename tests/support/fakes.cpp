@@ -38,11 +38,20 @@ void TFakeLink::Open(const TLineSettings& newSettings) {
     ++opens;
 }
 
-int TFakeLink::WriteByte(std::uint8_t byte) {
+bool TFakeLink::HandOver(std::uint8_t byte, std::chrono::milliseconds) {
     if (!writeError.empty()) throw TransferError(writeError);
-    if (acceptLimit >= 0 && static_cast<long>(written.size()) >= acceptLimit) return 0;
     written.push_back(byte);
-    return 1;
+    return true;
+}
+
+bool TFakeLink::AwaitSent(std::chrono::milliseconds) {
+    return acceptLimit < 0 || static_cast<long>(written.size()) <= acceptLimit;
+}
+
+void TFakeLink::DiscardUnsent() {
+    if (acceptLimit >= 0 && static_cast<long>(written.size()) > acceptLimit) {
+        written.resize(static_cast<std::size_t>(acceptLimit));
+    }
 }
 
 std::size_t TFakeLink::Read(std::uint8_t* buffer, std::size_t maxCount) {

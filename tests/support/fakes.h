@@ -7,6 +7,7 @@
 
 #include "activity_log.h"
 #include "clock.h"
+#include "send_control.h"
 #include "serial_link.h"
 #include "transfer_context.h"
 #include "transfer_view.h"
@@ -54,7 +55,9 @@ class TFakeLink : public ISerialLink {
         ++closes;
     }
     bool IsOpen() const override { return open; }
-    int WriteByte(std::uint8_t byte) override;
+    bool HandOver(std::uint8_t byte, std::chrono::milliseconds limit) override;
+    bool AwaitSent(std::chrono::milliseconds limit) override;
+    void DiscardUnsent() override;
     std::size_t Read(std::uint8_t* buffer, std::size_t maxCount) override;
 
     void Deliver(const std::vector<std::uint8_t>& bytes);
@@ -63,11 +66,11 @@ class TFakeLink : public ISerialLink {
     int opens = 0;
     int closes = 0;
     TLineSettings settings;
-    std::string openError;   // non-empty: Open throws this
-    std::string writeError;  // non-empty: WriteByte throws this
-    std::string readError;   // non-empty: Read throws this
-    long acceptLimit = -1;   // >= 0: bytes after this many are refused
-    std::vector<std::uint8_t> written;
+    std::string openError;              // non-empty: Open throws this
+    std::string writeError;             // non-empty: HandOver throws this
+    std::string readError;              // non-empty: Read throws this
+    long acceptLimit = -1;              // >= 0: bytes after this many are never sent
+    std::vector<std::uint8_t> written;  // bytes sent, in order
     std::deque<std::uint8_t> incoming;
 };
 
@@ -79,4 +82,5 @@ struct TEngineFixture {
     TActivityLog log{view, clock};
     TTransferState state;
     TTransferContext context{state, log, link, {}};
+    TUninterruptedSend uninterrupted;
 };

@@ -7,9 +7,9 @@
 
 #include "byte_streams.h"
 
-int TFormLink::WriteByte(std::uint8_t byte) {
+bool TFormLink::HandOver(std::uint8_t byte, std::chrono::milliseconds limit) {
     if (onWrite) onWrite();
-    return TFakeLink::WriteByte(byte);
+    return TFakeLink::HandOver(byte, limit);
 }
 
 TFormFixture::TFormFixture(const std::vector<std::string>& ports, TConversions conversions) {

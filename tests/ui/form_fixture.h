@@ -16,7 +16,7 @@
 // acted in the middle of the send.
 class TFormLink : public TFakeLink {
   public:
-    int WriteByte(std::uint8_t byte) override;
+    bool HandOver(std::uint8_t byte, std::chrono::milliseconds limit) override;
     std::function<void()> onWrite;
 };
 
