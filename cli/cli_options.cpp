@@ -7,7 +7,6 @@
 #include <map>
 
 #include "exit_codes.h"
-#include "serial_link.h"
 
 namespace {
 
@@ -46,10 +45,7 @@ int ParseWhole(const std::string& option, const std::string& text) {
 int ParseBaud(const std::string& text) {
     const int baud = ParseWhole("--baud", text);
     if (std::find(kLineSpeeds.begin(), kLineSpeeds.end(), baud) != kLineSpeeds.end()) return baud;
-    std::string speeds;
-    for (const int speed : kLineSpeeds)
-        speeds += (speeds.empty() ? "" : ", ") + std::to_string(speed);
-    ThrowUsage("--baud takes one of " + speeds + ", not '" + text + "'");
+    ThrowUsage("--baud takes one of " + LineSpeedsText() + ", not '" + text + "'");
 }
 
 double ParseSeconds(const std::string& text) {
@@ -136,6 +132,14 @@ void CheckComplete(const TCliOptions& options) {
 }
 
 }  // namespace
+
+std::string LineSpeedsText() {
+    std::string speeds;
+    for (const int speed : kLineSpeeds) {
+        speeds += (speeds.empty() ? "" : ", ") + std::to_string(speed);
+    }
+    return speeds;
+}
 
 TCliOptions ParseCommandLine(const std::vector<std::string>& args) {
     TCliOptions options;

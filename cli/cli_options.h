@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "serial_link.h"
+
 enum class TCommand { Help, Version, Ports, Receive, Send, Convert, Info };
 
 // The command line, checked: every value is one the command can use.
@@ -11,7 +13,7 @@ struct TCliOptions {
     TCommand command = TCommand::Help;
     bool help = false;  // --help after a command: that command's help
     std::string port;
-    int baud = 9600;
+    int baud = TLineSettings{}.baudRate;
     int count = 1;  // 0: until interrupted
     std::optional<double> timeoutSeconds;
     bool force = false;
@@ -22,6 +24,9 @@ struct TCliOptions {
     bool list = false;
     std::vector<std::string> files;
 };
+
+// The speeds --baud takes, as a list for the user: "110, 300, ..., 19200".
+std::string LineSpeedsText();
 
 // args excludes the program's name. Throws TCliFailure (kExitUsage) with a message.
 TCliOptions ParseCommandLine(const std::vector<std::string>& args);

@@ -46,8 +46,7 @@ the extension of FILE chooses a snapshot (.snp, .dazov, anything else), a tape i
 (.tap, .tzx) or the data alone (.hls); a program also gives FILE.BAS, a screen FILE.SCR.
 
   --port PORT    a name from 'dazov-cli ports' (ttyUSB0) or a path (/dev/ttyUSB0)
-  --baud N       110, 300, 600, 1200, 2400, 4800, 9600 (default) or 19200; the
-                 Spectrum must match it: FORMAT "b";N
+  --baud N       the speed; the Spectrum must match it: FORMAT "b";N
   --count N      take N blocks in a row; 0 takes blocks until interrupted (or, with
                  --timeout, until none comes within the time). Into a .tap or .tzx
                  FILE the blocks are added to that one image in order; otherwise the
@@ -63,7 +62,7 @@ Sends FILE to a Spectrum waiting in LOAD *"b", byte by byte, as Put File does: a
 snapshot file as it is, a 6912-byte .scr file behind a screen header made for it.
 
   --port PORT    a name from 'dazov-cli ports' (ttyUSB0) or a path (/dev/ttyUSB0)
-  --baud N       110, 300, 600, 1200, 2400, 4800, 9600 (default) or 19200
+  --baud N       the speed, as set on the Spectrum
   --autoload     send a one-line loader ahead of a code block, so that a plain
                  LOAD *"b" on the Spectrum fetches the code by itself
   --quiet        print only errors
@@ -96,13 +95,15 @@ a 6912-byte .scr file as the screen it is. Tape images cannot be read yet.
 }  // namespace
 
 std::string HelpText(TCommand command) {
+    const std::string speeds = "\nSpeeds: " + LineSpeedsText() + "; without --baud, " +
+                               std::to_string(TLineSettings{}.baudRate) + ".\n";
     switch (command) {
         case TCommand::Ports:
             return kPorts;
         case TCommand::Receive:
-            return std::string(kReceive) + kExitCodes;
+            return kReceive + speeds + kExitCodes;
         case TCommand::Send:
-            return std::string(kSend) + kExitCodes;
+            return kSend + speeds + kExitCodes;
         case TCommand::Convert:
             return std::string(kConvert) + kExitCodes;
         case TCommand::Info:
