@@ -16,21 +16,12 @@ namespace {
 constexpr std::uint16_t kLastLine = 9999;
 
 std::string Kind(const TBlockHeader& header) {
-    switch (header.Type()) {
-        case 0:
-            if (header.Param2() <= kLastLine) {
-                return "program, runs from line " + std::to_string(header.Param2());
-            }
-            return "program";
-        case 1:
-            return "number array";
-        case 2:
-            return "character array";
-        case 3:
-            return header.IsScreen() ? "screen (SCREEN$)" : "code (bytes)";
-        default:
-            return "unknown block type";
+    if (header.IsScreen()) return "screen (SCREEN$)";
+    std::string kind = BlockTypeName(header.Type());
+    if (header.Type() == 0 && header.Param2() <= kLastLine) {
+        kind += ", runs from line " + std::to_string(header.Param2());
     }
+    return kind;
 }
 
 void ListTo(const std::string& path, std::ostream& out) {

@@ -23,7 +23,7 @@ TEST(CliInfoTest, TellsWhatAFileHolds) {
     const Case cases[] = {
         {{"code.snp"},
          "Block Type      : 3\nStart Address   : 32768\nNumber of Bytes : 3\n"
-         "Parameter 1     : 65535\nParameter 2     : 65535\nKind            : code (bytes)\n"
+         "Parameter 1     : 65535\nParameter 2     : 65535\nKind            : code\n"
          "Data in file    : 3 bytes\n"},
         {{"pic.snp"}, "Kind            : screen (SCREEN$)\n"},
         {{"pic.scr"}, "Screen file of 6912 bytes"},
