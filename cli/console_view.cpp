@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "activity_log.h"
+
 namespace {
 
 constexpr int kBarWidth = 24;
@@ -22,8 +24,7 @@ TConsoleView::TConsoleView(std::FILE* stream, bool quiet, bool progressBar)
     : stream_(stream), quiet_(quiet), progressBar_(progressBar && !quiet) {}
 
 void TConsoleView::AppendLogLine(const std::string& line, bool) {
-    const auto dash = line.find(" - ");
-    lastMessage_ = dash == std::string::npos ? line : line.substr(dash + 3);
+    lastMessage_ = LogLineMessage(line);
     if (quiet_) return;
     if (barShown_) std::fputs(kEraseLine, stream_);
     std::fprintf(stream_, "%s\n", line.c_str());

@@ -11,12 +11,26 @@
 #include "headerless_file.h"
 #include "output_file.h"
 #include "screen_file.h"
+#include "screen_image.h"
 #include "snapshot_file.h"
+#include "source_file.h"
 #include "tape_image.h"
 
 namespace {
 
 using TConversion = std::function<void(const TConversionPaths&, TTransferState&, TActivityLog&)>;
+
+// The screen drawn at its own size, 256 x 192, flashing cells in their first phase.
+void WritePicture(const TConversionPaths& paths, TTransferState& state, TActivityLog& log) {
+    log.LogMessage("Drawing the screen as PNG", true);
+    TSourceFile source(paths.snapshot);
+    std::uint8_t* const buffer = state.WorkBuffer.data();
+    source.ReadExactly(buffer, TBlockHeader::kSize);
+    source.ReadExactly(buffer, kScreenLength);
+    source.Close();
+    SaveScreenPng(paths.target, {buffer, kScreenLength}, {}, 1);
+    log.LogMessage("Conversion completed", true);
+}
 
 // The output for each extension, and the block it needs (none: any block).
 struct TOutputKind {
@@ -42,6 +56,7 @@ const std::map<std::string, TOutputKind>& OutputKinds() {
         {".BAS",
          {[](const TBlockHeader& h) { return h.Type() == 0; }, "a program", WriteBasicText}},
         {".SCR", {[](const TBlockHeader& h) { return h.IsScreen(); }, "a screen", WriteScreenFile}},
+        {".PNG", {[](const TBlockHeader& h) { return h.IsScreen(); }, "a screen", WritePicture}},
     };
     return kinds;
 }
@@ -53,13 +68,11 @@ int RunConvert(const TCliOptions& options, TConsoleView& view) {
     const std::string& output = options.files[1];
     CheckOutputPath(output, options.force, input);
     const std::string extension = UpperExtension(output);
-    if (extension == ".PNG") {
-        ThrowUsage("Cannot draw pictures yet: choose .tap, .tzx, .hls, .bas or .scr for OUTPUT");
-    }
     const auto kind = OutputKinds().find(extension);
     if (kind == OutputKinds().end()) {
-        ThrowUsage("OUTPUT's extension chooses the output: .tap, .tzx, .hls, .bas or .scr, not '" +
-                   output + "'");
+        ThrowUsage(
+            "OUTPUT's extension chooses the output: .tap, .tzx, .hls, .bas, .scr or .png, not '" +
+            output + "'");
     }
     const TSnapshotFacts facts = ReadSnapshotFacts(input);
     if (!facts.Complete()) {

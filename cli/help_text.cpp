@@ -78,7 +78,7 @@ receive into OUTPUT's name would have made. OUTPUT's extension chooses:
   .hls           the data bytes alone
   .bas           the listing of a program
   .scr           the 6912 bytes of a screen
-  .png           a picture of a screen (not available yet)
+  .png           a picture of a screen, 256 x 192
 
   --force        replace OUTPUT if it exists (never INPUT itself)
   --quiet        print only errors

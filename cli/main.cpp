@@ -24,7 +24,6 @@ int RunCommand(const TCliOptions& options) {
         return kExitDone;
     }
     TConsoleView view(stderr, options.quiet, isatty(STDERR_FILENO) == 1);
-    TInterruptWatch interrupts;
     try {
         switch (options.command) {
             case TCommand::Version:
@@ -32,10 +31,15 @@ int RunCommand(const TCliOptions& options) {
                 return kExitDone;
             case TCommand::Ports:
                 return RunPorts(std::cout, std::cerr);
-            case TCommand::Receive:
+            // Only a transfer takes Ctrl-C over, to end itself cleanly.
+            case TCommand::Receive: {
+                TInterruptWatch interrupts;
                 return RunReceive(options, view, interrupts);
-            case TCommand::Send:
+            }
+            case TCommand::Send: {
+                const TInterruptWatch interrupts;
                 return RunSend(options, view);
+            }
             case TCommand::Convert:
                 return RunConvert(options, view);
             case TCommand::Info:

@@ -3,6 +3,10 @@
 #include "replacement_file.h"
 #include "source_file.h"
 
+std::string ScreenFileName(const std::string& savedPath) {
+    return savedPath + ".SCR";
+}
+
 void WriteScreenFile(const TConversionPaths& paths, TTransferState& state, TActivityLog& log) {
     log.LogMessage("Converting to SCR", true);
     TSourceFile source(paths.snapshot);
@@ -17,5 +21,5 @@ void WriteScreenFile(const TConversionPaths& paths, TTransferState& state, TActi
 }
 
 void ConvertToScr(TTransferState& state, TActivityLog& log) {
-    WriteScreenFile(BesideSavedFile(state.fileName, state.fileName + ".SCR"), state, log);
+    WriteScreenFile(BesideSavedFile(state.fileName, ScreenFileName(state.fileName)), state, log);
 }

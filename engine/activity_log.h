@@ -18,6 +18,9 @@ std::string RateText(long double rate, const std::string& decimalSeparator);
 // The header's five fields as the log shows them, one line each, labels aligned.
 std::vector<std::string> HeaderLines(const TBlockHeader& header);
 
+// A log line's message: what follows its date and time.
+std::string LogLineMessage(const std::string& line);
+
 // The activity log, the progress display and the transfer clock.
 // The progress maximum is the expected data length of the current transfer.
 class TActivityLog {

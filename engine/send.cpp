@@ -38,7 +38,7 @@ class TFileSend {
 TSendEnd TFileSend::Run(bool autoload) {
     TTransferState& state = context_.state;
     const bool screen =
-        state.transferFile.Size() == kScreenLength && UpperExtension(state.fileName) == ".SCR";
+        IsBareScreenFile(state.fileName, static_cast<std::uintmax_t>(state.transferFile.Size()));
     if (screen ? SendScreen(autoload) : SendSnapshot(autoload)) return TSendEnd::Completed;
     return failure_ == TByteResult::Stopped ? TSendEnd::Stopped : TSendEnd::NotTaken;
 }

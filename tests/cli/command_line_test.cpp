@@ -40,7 +40,7 @@ TEST(CliCommandLineTest, RefusalsGiveTheirExitCodeAndSayWhy) {
         {{"send", "--port", "ttyS9", dir.Path("taken.tap")}, 2, "Cannot send tape images yet"},
         {{"send", "--port", "ttyS9", "--blocks", "1", code}, 2, "go with a tape image"},
         {{"convert", code}, 2, "convert takes INPUT and OUTPUT"},
-        {{"convert", code, dir.Path("out.png")}, 2, "Cannot draw pictures yet"},
+        {{"convert", code, dir.Path("out.png")}, 2, ".PNG takes a screen"},
         {{"convert", code, dir.Path("out.snp")}, 2, "OUTPUT's extension chooses"},
         {{"convert", code, dir.Path("out.bas")}, 2, ".BAS takes a program"},
         {{"convert", code, dir.Path("out.scr")}, 2, ".SCR takes a screen"},

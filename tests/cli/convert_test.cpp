@@ -47,4 +47,16 @@ TEST_F(CliConvertTest, MakesWhatTheReceiveMadeForEachKind) {
     EXPECT_EQ(made.size(), std::size(cases)) << "only the outputs, no side or temporary files";
 }
 
+// A screen as a picture at its own size: a PNG file 256 pixels wide, 192 high.
+TEST_F(CliConvertTest, DrawsAScreenAsAPicture) {
+    const std::string input =
+        Receive("pic.snp", BlockStream(3, 16384, 0xFFFF, 0xFFFF, ScreenData()));
+    const TCliResult result = RunCli({"convert", input, dir.Path("pic.png")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const Bytes png = ReadBytes(dir.Path("pic.png"));
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(Bytes(png.begin(), png.begin() + 8), (Bytes{0x89, 'P', 'N', 'G', 13, 10, 26, 10}));
+    EXPECT_EQ(Bytes(png.begin() + 16, png.begin() + 24), (Bytes{0, 0, 1, 0, 0, 0, 0, 192}));
+}
+
 }  // namespace
