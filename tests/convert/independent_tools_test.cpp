@@ -228,7 +228,7 @@ TEST_F(IndependentToolsTest, ZmakebasProgramsListAsTypedAndGiveTheSameTape) {
 }
 
 TEST(IndependentDrawingTest, ImageMagicksDrawingRendersPixelForPixel) {
-    const std::string convert = FindTool("convert");
+    const std::string convert = FindOnPath("convert");
     ASSERT_FALSE(convert.empty()) << "convert not found; scripts/setup.sh installs ImageMagick";
     // Blue shapes on yellow paper inside a red border of 32 pixels, as raw RGB; the shapes
     // cross every third and character row at slants.
