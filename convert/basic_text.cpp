@@ -39,11 +39,9 @@ std::string ListLine(std::uint16_t lineNumber, const std::uint8_t* content, std:
 
 }  // namespace
 
-void ConvertToBasicText(TTransferState& state, TActivityLog& log) {
-    log.LogMessage("Converting BASIC into text file", true);
-    TSourceFile source(state.fileName);
-    TReplacementFile listing(ListingTemporaryPath(state.fileName), state.fileName + ".BAS");
-    std::uint8_t* const buffer = state.WorkBuffer.data();
+void ListProgram(TSourceFile& source, std::array<std::uint8_t, 65536>& workBuffer,
+                 const std::function<void(const std::string&)>& sink) {
+    std::uint8_t* const buffer = workBuffer.data();
     source.ReadExactly(buffer, TBlockHeader::kSize);
     const std::size_t extent = buffer[5] + 256 * buffer[6];
     if (!source.AtEnd()) {
@@ -57,10 +55,23 @@ void ConvertToBasicText(TTransferState& state, TActivityLog& log) {
             const std::size_t lineLength = lineHead[2] + 256 * lineHead[3];
             used += lineLength + 4;
             source.ReadExactly(buffer, lineLength);
-            listing.Write(ListLine(lineNumber, buffer, lineLength) + "\r\n");
+            sink(ListLine(lineNumber, buffer, lineLength));
         } while (used < extent);
     }
+}
+
+void WriteBasicText(const TConversionPaths& paths, TTransferState& state, TActivityLog& log) {
+    log.LogMessage("Converting BASIC into text file", true);
+    TSourceFile source(paths.snapshot);
+    TReplacementFile listing(paths.temporary, paths.target);
+    ListProgram(source, state.WorkBuffer,
+                [&listing](const std::string& line) { listing.Write(line + "\r\n"); });
     source.Close();
     listing.Commit();
     log.LogMessage("Conversion completed", true);
+}
+
+void ConvertToBasicText(TTransferState& state, TActivityLog& log) {
+    WriteBasicText({state.fileName, state.fileName + ".BAS", ListingTemporaryPath(state.fileName)},
+                   state, log);
 }

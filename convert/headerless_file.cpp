@@ -4,13 +4,17 @@
 #include "replacement_file.h"
 #include "source_file.h"
 
-void ConvertToHeaderless(TTransferState& state, TActivityLog& log) {
+void WriteHeaderless(const TConversionPaths& paths, TTransferState& state, TActivityLog& log) {
     log.LogMessage("Converting to Headerless", true);
-    TSourceFile source(state.fileName);
-    TReplacementFile headerless(state.fileName + ".$$$", state.fileName);
+    TSourceFile source(paths.snapshot);
+    TReplacementFile headerless(paths.temporary, paths.target);
     source.ReadExactly(state.WorkBuffer.data(), TBlockHeader::kSize);
     CopyRest(source, headerless, state.WorkBuffer);
     source.Close();
     headerless.Commit();
     log.LogMessage("Conversion completed", true);
+}
+
+void ConvertToHeaderless(TTransferState& state, TActivityLog& log) {
+    WriteHeaderless(BesideSavedFile(state.fileName, state.fileName), state, log);
 }

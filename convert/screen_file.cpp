@@ -7,10 +7,10 @@ std::string ScreenFileName(const std::string& savedPath) {
     return savedPath + ".SCR";
 }
 
-void ConvertToScr(TTransferState& state, TActivityLog& log) {
+void WriteScreenFile(const TConversionPaths& paths, TTransferState& state, TActivityLog& log) {
     log.LogMessage("Converting to SCR", true);
-    TSourceFile source(state.fileName);
-    TReplacementFile screen(state.fileName + ".$$$", ScreenFileName(state.fileName));
+    TSourceFile source(paths.snapshot);
+    TReplacementFile screen(paths.temporary, paths.target);
     std::uint8_t* const buffer = state.WorkBuffer.data();
     source.ReadExactly(buffer, TBlockHeader::kSize);
     source.ReadExactly(buffer, kScreenLength);
@@ -18,4 +18,8 @@ void ConvertToScr(TTransferState& state, TActivityLog& log) {
     source.Close();
     screen.Commit();
     log.LogMessage("Conversion completed", true);
+}
+
+void ConvertToScr(TTransferState& state, TActivityLog& log) {
+    WriteScreenFile(BesideSavedFile(state.fileName, ScreenFileName(state.fileName)), state, log);
 }

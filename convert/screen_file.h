@@ -3,10 +3,14 @@
 #include <string>
 
 #include "activity_log.h"
+#include "conversion_paths.h"
 #include "transfer_state.h"
 
 // The screen file written beside a received screen block saved as savedPath.
 std::string ScreenFileName(const std::string& savedPath);
+
+// Writes the 6912 data bytes of the screen block in paths.snapshot to paths.target.
+void WriteScreenFile(const TConversionPaths& paths, TTransferState& state, TActivityLog& log);
 
 // Writes the 6912 data bytes of the screen block saved in state.fileName to that name
 // with ".SCR" appended.

@@ -19,6 +19,7 @@ class TSourceFile {
     bool AtEnd() { return BytesLeft() == 0; }
     // How many bytes follow the ones read so far.
     std::int64_t BytesLeft();
+    const std::string& Path() const { return path_; }
     void Close();
 
   private:

@@ -37,14 +37,12 @@ std::string TapeName(const std::string& fileName) {
 }
 
 // Everything before the data bytes: the header block, whole, then the data block's
-// length and flag, with the TZX signature and block IDs when asked for.
+// length and flag, with the block IDs for a TZX image and its signature when asked for.
 std::vector<std::uint8_t> TapePrologue(const TBlockHeader& header, const std::string& name,
-                                       bool tzx) {
+                                       bool tzx, bool signature) {
     std::vector<std::uint8_t> out;
-    if (tzx) {
-        out.insert(out.end(), kTzxSignature.begin(), kTzxSignature.end());
-        out.insert(out.end(), kTzxStandardBlock.begin(), kTzxStandardBlock.end());
-    }
+    if (tzx && signature) out.insert(out.end(), kTzxSignature.begin(), kTzxSignature.end());
+    if (tzx) out.insert(out.end(), kTzxStandardBlock.begin(), kTzxStandardBlock.end());
     out.insert(out.end(), {19, 0});
     const std::size_t blockStart = out.size();
     out.insert(out.end(), {kTapeHeaderFlag, header.Type()});
@@ -61,12 +59,10 @@ std::vector<std::uint8_t> TapePrologue(const TBlockHeader& header, const std::st
     return out;
 }
 
-}  // namespace
-
-void ConvertToTape(TTransferState& state, TActivityLog& log) {
-    log.LogMessage("Converting to Tape Format", true);
-    TSourceFile source(state.fileName);
-    TReplacementFile image(state.fileName + ".$$$", state.fileName);
+// Writes the snapshot's header block and data block, named after imagePath, reading its
+// header into state.header; the TZX signature first when asked for.
+void WriteBlocks(TSourceFile& source, TReplacementFile& image, const std::string& imagePath,
+                 bool tzx, bool signature, TTransferState& state) {
     source.ReadExactly(state.header.bytes.data(), TBlockHeader::kSize);
     if (state.header.Length() > kLongestData) {
         throw TransferError("Cannot make a tape image of " + std::to_string(state.header.Length()) +
@@ -77,16 +73,44 @@ void ConvertToTape(TTransferState& state, TActivityLog& log) {
     // header disagrees with its size (changed since it was received) would give a broken tape.
     const std::int64_t follow = source.BytesLeft();
     if (follow != state.header.Length()) {
-        throw TransferError("Cannot make a tape image of \"" + state.fileName + "\": its header " +
+        throw TransferError("Cannot make a tape image of \"" + source.Path() + "\": its header " +
                             "announces " + std::to_string(state.header.Length()) +
                             " data bytes but " + std::to_string(follow) + " follow");
     }
     const std::vector<std::uint8_t> prologue =
-        TapePrologue(state.header, TapeName(state.fileName), state.isTzx);
+        TapePrologue(state.header, TapeName(imagePath), tzx, signature);
     image.Write(prologue.data(), prologue.size());
     const std::uint8_t checksum = CopyRest(source, image, state.WorkBuffer);
     image.Write(&checksum, 1);
+}
+
+}  // namespace
+
+void WriteTapeImage(const TConversionPaths& paths, bool tzx, TTransferState& state,
+                    TActivityLog& log) {
+    log.LogMessage("Converting to Tape Format", true);
+    TSourceFile source(paths.snapshot);
+    TReplacementFile image(paths.temporary, paths.target);
+    WriteBlocks(source, image, paths.target, tzx, true, state);
     source.Close();
     image.Commit();
+    log.LogMessage("Conversion completed", true);
+}
+
+void ConvertToTape(TTransferState& state, TActivityLog& log) {
+    WriteTapeImage(BesideSavedFile(state.fileName, state.fileName), state.isTzx, state, log);
+}
+
+void AppendToTapeImage(const std::string& snapshotPath, const std::string& imagePath, bool tzx,
+                       TTransferState& state, TActivityLog& log) {
+    log.LogMessage("Adding the block to " + imagePath, true);
+    TSourceFile block(snapshotPath);
+    TSourceFile image(imagePath);
+    TReplacementFile extended(IntoFile(snapshotPath, imagePath).temporary, imagePath);
+    CopyRest(image, extended, state.WorkBuffer);
+    image.Close();
+    WriteBlocks(block, extended, imagePath, tzx, false, state);
+    block.Close();
+    extended.Commit();
     log.LogMessage("Conversion completed", true);
 }

@@ -44,12 +44,16 @@ void TActivityLog::LogMessage(const std::string& message, bool select) {
     view_.RepaintPendingNow();
 }
 
+std::vector<std::string> HeaderLines(const TBlockHeader& header) {
+    return {"Block Type      : " + std::to_string(header.Type()),
+            "Start Address   : " + std::to_string(header.Start()),
+            "Number of Bytes : " + std::to_string(header.Length()),
+            "Parameter 1     : " + std::to_string(header.Param1()),
+            "Parameter 2     : " + std::to_string(header.Param2())};
+}
+
 void TActivityLog::LogHeader(const TBlockHeader& header, const std::string& kind) {
-    LogMessage("Block Type      : " + std::to_string(header.Type()), false);
-    LogMessage("Start Address   : " + std::to_string(header.Start()), false);
-    LogMessage("Number of Bytes : " + std::to_string(header.Length()), false);
-    LogMessage("Parameter 1     : " + std::to_string(header.Param1()), false);
-    LogMessage("Parameter 2     : " + std::to_string(header.Param2()), false);
+    for (const std::string& line : HeaderLines(header)) LogMessage(line, false);
     LogMessage("Starting Transfer (" + kind + ")", true);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "block_header.h"
 #include "clock.h"
@@ -13,6 +14,9 @@ std::string PercentText(int position, int maximum);
 
 // The rate with two decimals and the given decimal separator ("%3.2f").
 std::string RateText(long double rate, const std::string& decimalSeparator);
+
+// The header's five fields as the log shows them, one line each, labels aligned.
+std::vector<std::string> HeaderLines(const TBlockHeader& header);
 
 // A log line's message: what follows its date and time.
 std::string LogLineMessage(const std::string& line);

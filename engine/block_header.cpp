@@ -16,3 +16,18 @@ void MakeHeader(TBlockHeader& header, std::uint8_t type, std::uint16_t start, st
         header.bytes[5] = static_cast<std::uint8_t>(letter + (type == 1 ? 128 : 192));
     }
 }
+
+const char* BlockTypeName(std::uint8_t type) {
+    switch (type) {
+        case 0:
+            return "program";
+        case 1:
+            return "number array";
+        case 2:
+            return "character array";
+        case 3:
+            return "code";
+        default:
+            return "unknown";
+    }
+}

@@ -39,5 +39,9 @@ struct TBlockHeader {
     }
 };
 
+// The kind of block a header type stands for: "program", "number array", "character array",
+// "code", or "unknown".
+const char* BlockTypeName(std::uint8_t type);
+
 void MakeHeader(TBlockHeader& header, std::uint8_t type, std::uint16_t start, std::uint16_t length,
                 std::uint16_t param1, std::uint16_t param2, char name);

@@ -10,5 +10,16 @@ class TransferError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The port could not be opened or set up; code is the system's error number, so that a
+// front end can explain the usual causes.
+class PortError : public TransferError {
+  public:
+    PortError(const std::string& message, int code) : TransferError(message), code_(code) {}
+    int Code() const { return code_; }
+
+  private:
+    int code_;
+};
+
 // A file-system failure: what was attempted, the path and the system's own words for errno.
 [[noreturn]] void ThrowFileError(const std::string& action, const std::string& path, int error);

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+// The speeds both ends can be set to (FORMAT "b";n on the Spectrum), slowest first.
+inline constexpr std::array<int, 8> kLineSpeeds = {110, 300, 600, 1200, 2400, 4800, 9600, 19200};
 
 // The line settings read from the window's selectors at every transfer start.
 // Data bits, parity, stop bits and the RTS/CTS handshake are fixed by the link.

@@ -16,12 +16,17 @@
 
 namespace {
 
-TransferError SystemError(const std::string& what, int code) {
-    return TransferError(what + " (win error code: " + std::to_string(code) + ")");
+std::string SystemErrorText(const std::string& what, int code) {
+    return what + " (win error code: " + std::to_string(code) + ")";
 }
 
-QString SystemErrorText(const std::string& what, int code) {
-    return QString::fromStdString(SystemError(what, code).what());
+TransferError SystemError(const std::string& what, int code) {
+    return TransferError(SystemErrorText(what, code));
+}
+
+// A failure to open or set up the port, as opposed to one in the middle of a transfer.
+PortError PortSetupError(const std::string& what, int code) {
+    return PortError(SystemErrorText(what, code), code);
 }
 
 int MillisecondsLeft(std::chrono::steady_clock::time_point deadline) {
@@ -88,8 +93,8 @@ void TQtSerialLink::Open(const TLineSettings& settings) {
         const int code = FailedOpenError(device, port_->error());
         const std::string advice =
             OpenFailureAdvice(code, device, listedPorts_.count(settings.portName) != 0, system_);
-        const std::string message = SystemError("Unable to open com port", code).what();
-        throw TransferError(advice.empty() ? message : message + "\n" + advice);
+        const std::string message = SystemErrorText("Unable to open com port", code);
+        throw PortError(advice.empty() ? message : message + "\n" + advice, code);
     }
     openName_ = name;
     try {
@@ -106,7 +111,7 @@ void TQtSerialLink::ApplyToOpenPort(const TLineSettings& settings) {
     if (!port_->setBaudRate(settings.baudRate)) {
         const int error = FailedSettingsError(port_->handle());
         Close();
-        throw SystemError("SetCommState function failed", error);
+        throw PortSetupError("SetCommState function failed", error);
     }
 }
 
@@ -116,7 +121,7 @@ void TQtSerialLink::HoldDtrLow() {
     if (::ioctl(port_->handle(), TIOCMBIC, &dtr) == 0) return;
     // A device without modem lines, such as a pseudo-terminal, has no DTR to hold.
     if (errno == ENOTTY) return;
-    throw SystemError("SetCommState function failed", errno);
+    throw PortSetupError("SetCommState function failed", errno);
 }
 
 void TQtSerialLink::RememberListedPorts(const std::vector<std::string>& names) {
@@ -229,7 +234,7 @@ void TQtSerialLink::OnPortError(QSerialPort::SerialPortError error) {
     // the device for its settings gives one.
     termios settings{};
     const int reported = ::tcgetattr(port_->handle(), &settings) != 0 ? errno : EIO;
-    failureMessage_ = SystemErrorText("ReadFile function failed", reported);
+    failureMessage_ = QString::fromStdString(SystemErrorText("ReadFile function failed", reported));
     // Closing the port from inside its own notification would delete the notifier that
     // is running; the report follows once Qt has returned.
     QMetaObject::invokeMethod(this, &TQtSerialLink::ReportFailure, Qt::QueuedConnection);

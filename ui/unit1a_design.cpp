@@ -135,8 +135,9 @@ void TFormMain::CreateControls(TPortLister listPorts) {
     CmbComPort =
         StyleSelector(new TPortSelector(std::move(listPorts), this), "CmbComPort", {82, 7, 63, 21});
     Label3 = MakeNavyLabel(this, "Label3", {149, 11, 78, 15}, "Speed:");
-    CmbSpeed = MakeSelector(this, "CmbSpeed", {186, 7, 77, 21},
-                            {"110", "300", "600", "1200", "2400", "4800", "9600", "19200"});
+    QStringList speeds;
+    for (const int speed : kLineSpeeds) speeds << QString::number(speed);
+    CmbSpeed = MakeSelector(this, "CmbSpeed", {186, 7, 77, 21}, speeds);
     CmbSpeed->setMaxVisibleItems(10);
     Label6 = MakeNavyLabel(this, "Label6", {269, 11, 26, 15}, "bps");
     Label4 = MakeNavyLabel(this, "Label4", {382, 11, 78, 15}, "Buffer size:");

@@ -26,21 +26,6 @@ TBytes Stream(std::uint8_t type, const TBytes& data) {
     return stream;
 }
 
-const char* TypeName(std::uint8_t type) {
-    switch (type) {
-        case 0:
-            return "program";
-        case 1:
-            return "number array";
-        case 2:
-            return "character array";
-        case 3:
-            return "code";
-        default:
-            return "unknown";
-    }
-}
-
 }  // namespace
 
 TBytes CodeStream(const TBytes& data, std::uint16_t start) {
@@ -95,10 +80,10 @@ std::size_t ProgramLinesLength(const TBytes& data) {
 }
 
 std::string DescribeHeader(const TBlockHeader& header) {
-    return "type " + std::to_string(header.Type()) + " (" + TypeName(header.Type()) + "), length " +
-           std::to_string(header.Length()) + ", start " + std::to_string(header.Start()) +
-           ", param1 " + std::to_string(header.Param1()) + ", param2 " +
-           std::to_string(header.Param2());
+    return "type " + std::to_string(header.Type()) + " (" + BlockTypeName(header.Type()) +
+           "), length " + std::to_string(header.Length()) + ", start " +
+           std::to_string(header.Start()) + ", param1 " + std::to_string(header.Param1()) +
+           ", param2 " + std::to_string(header.Param2());
 }
 
 std::string HexBytes(const std::uint8_t* bytes, std::size_t count) {

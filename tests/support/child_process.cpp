@@ -1,4 +1,4 @@
-#include "virtual_spectrum_process.h"
+#include "child_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
@@ -35,8 +36,8 @@ void ReadInto(int& fd, std::string& text) {
 
 }  // namespace
 
-TVirtualSpectrumProcess::TVirtualSpectrumProcess(const std::vector<std::string>& args,
-                                                 const std::vector<std::string>& extraEnvironment) {
+TChildProcess::TChildProcess(const std::string& program, const std::vector<std::string>& args,
+                             const std::vector<std::string>& extraEnvironment, int errTo) {
     int out[2];
     int err[2];
     MakePipe(out);
@@ -44,9 +45,9 @@ TVirtualSpectrumProcess::TVirtualSpectrumProcess(const std::vector<std::string>&
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errTo >= 0 ? errTo : err[1], STDERR_FILENO);
 
-    std::vector<std::string> words{VIRTUAL_SPECTRUM_PATH};
+    std::vector<std::string> words{program};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
@@ -57,8 +58,8 @@ TVirtualSpectrumProcess::TVirtualSpectrumProcess(const std::vector<std::string>&
     for (std::string& setting : settings) environment.push_back(setting.data());
     for (char** entry = environ; *entry != nullptr; ++entry) environment.push_back(*entry);
     environment.push_back(nullptr);
-    const int failed = posix_spawn(&pid_, VIRTUAL_SPECTRUM_PATH, &actions, nullptr, argv.data(),
-                                   environment.data());
+    const int failed =
+        posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environment.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     close(err[1]);
@@ -67,12 +68,11 @@ TVirtualSpectrumProcess::TVirtualSpectrumProcess(const std::vector<std::string>&
     if (failed != 0) {
         close(outPipe_);
         close(errPipe_);
-        throw std::runtime_error(std::string("cannot start virtual_spectrum: ") +
-                                 std::strerror(failed));
+        throw std::runtime_error("cannot start " + program + ": " + std::strerror(failed));
     }
 }
 
-TVirtualSpectrumProcess::~TVirtualSpectrumProcess() {
+TChildProcess::~TChildProcess() {
     if (pid_ > 0) {
         kill(pid_, SIGKILL);
         Reap(0);
@@ -81,22 +81,21 @@ TVirtualSpectrumProcess::~TVirtualSpectrumProcess() {
     if (errPipe_ >= 0) close(errPipe_);
 }
 
-void TVirtualSpectrumProcess::Drain(int timeoutMs) {
+void TChildProcess::Drain(int timeoutMs) {
     pollfd entries[2] = {{outPipe_, POLLIN, 0}, {errPipe_, POLLIN, 0}};
     if (poll(entries, 2, timeoutMs) <= 0) return;
     if (entries[0].revents) ReadInto(outPipe_, out_);
     if (entries[1].revents) ReadInto(errPipe_, err_);
 }
 
-bool TVirtualSpectrumProcess::Reap(int options) {
+bool TChildProcess::Reap(int options) {
     if (pid_ <= 0) return true;
     if (waitpid(pid_, &status_, options) != pid_) return false;
     pid_ = -1;
     return true;
 }
 
-bool TVirtualSpectrumProcess::WaitForLink(const std::string& path,
-                                          std::chrono::milliseconds timeout) {
+bool TChildProcess::WaitForLink(const std::string& path, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     struct stat info {};
     while (lstat(path.c_str(), &info) != 0) {
@@ -106,7 +105,7 @@ bool TVirtualSpectrumProcess::WaitForLink(const std::string& path,
     return true;
 }
 
-int TVirtualSpectrumProcess::Wait(std::chrono::milliseconds timeout) {
+int TChildProcess::Wait(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     bool killed = false;
     while (!Reap(WNOHANG) || outPipe_ >= 0 || errPipe_ >= 0) {
@@ -121,6 +120,19 @@ int TVirtualSpectrumProcess::Wait(std::chrono::milliseconds timeout) {
     return WEXITSTATUS(status_);
 }
 
-void TVirtualSpectrumProcess::Terminate() {
-    if (pid_ > 0) kill(pid_, SIGTERM);
+bool TChildProcess::WaitForErr(const std::string& text, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (err_.find(text) == std::string::npos) {
+        if (errPipe_ < 0 || std::chrono::steady_clock::now() >= deadline) return false;
+        Drain(5);
+    }
+    return true;
+}
+
+void TChildProcess::Terminate() {
+    Signal(SIGTERM);
+}
+
+void TChildProcess::Signal(int number) {
+    if (pid_ > 0) kill(pid_, number);
 }

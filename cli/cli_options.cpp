@@ -1,0 +1,178 @@
+#include "cli_options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <map>
+
+#include "exit_codes.h"
+
+namespace {
+
+using TSetter = std::function<void(TCliOptions&, const std::string&)>;
+
+struct TOptionRule {
+    std::vector<TCommand> commands;
+    bool takesValue;
+    TSetter set;
+};
+
+const std::map<std::string, TCommand>& Commands() {
+    static const std::map<std::string, TCommand> commands = {
+        {"ports", TCommand::Ports},     {"receive", TCommand::Receive}, {"send", TCommand::Send},
+        {"convert", TCommand::Convert}, {"info", TCommand::Info},
+    };
+    return commands;
+}
+
+std::string CommandName(TCommand command) {
+    for (const auto& [name, value] : Commands()) {
+        if (value == command) return name;
+    }
+    return "dazov-cli";
+}
+
+int ParseWhole(const std::string& option, const std::string& text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 0) {
+        ThrowUsage(option + " takes a whole number, not '" + text + "'");
+    }
+    return value;
+}
+
+int ParseBaud(const std::string& text) {
+    const int baud = ParseWhole("--baud", text);
+    if (std::find(kLineSpeeds.begin(), kLineSpeeds.end(), baud) != kLineSpeeds.end()) return baud;
+    ThrowUsage("--baud takes one of " + LineSpeedsText() + ", not '" + text + "'");
+}
+
+double ParseSeconds(const std::string& text) {
+    double seconds = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(seconds) ||
+        seconds <= 0 || seconds > 86400 * 365) {
+        ThrowUsage("--timeout takes a number of seconds above 0, not '" + text + "'");
+    }
+    return seconds;
+}
+
+const std::map<std::string, TOptionRule>& OptionRules() {
+    using C = TCommand;
+    using O = TCliOptions;
+    using S = const std::string&;
+    static const std::map<std::string, TOptionRule> rules = {
+        {"--port", {{C::Receive, C::Send}, true, [](O& o, S v) { o.port = v; }}},
+        {"--baud", {{C::Receive, C::Send}, true, [](O& o, S v) { o.baud = ParseBaud(v); }}},
+        {"--count", {{C::Receive}, true, [](O& o, S v) { o.count = ParseWhole("--count", v); }}},
+        {"--timeout", {{C::Receive}, true, [](O& o, S v) { o.timeoutSeconds = ParseSeconds(v); }}},
+        {"--force", {{C::Receive, C::Convert}, false, [](O& o, S) { o.force = true; }}},
+        {"--quiet", {{C::Receive, C::Send, C::Convert}, false, [](O& o, S) { o.quiet = true; }}},
+        {"--autoload", {{C::Send}, false, [](O& o, S) { o.autoload = true; }}},
+        {"--blocks", {{C::Send}, true, [](O& o, S v) { o.blocks = v; }}},
+        {"--keep-loader", {{C::Send}, false, [](O& o, S) { o.keepLoader = true; }}},
+        {"--list", {{C::Info}, false, [](O& o, S) { o.list = true; }}},
+    };
+    return rules;
+}
+
+std::size_t FileCount(TCommand command) {
+    switch (command) {
+        case TCommand::Ports:
+            return 0;
+        case TCommand::Convert:
+            return 2;
+        default:
+            return 1;
+    }
+}
+
+std::string FileWords(TCommand command) {
+    switch (command) {
+        case TCommand::Ports:
+            return "no file";
+        case TCommand::Convert:
+            return "INPUT and OUTPUT";
+        default:
+            return "one FILE";
+    }
+}
+
+void ApplyOption(TCliOptions& options, const std::vector<std::string>& args, std::size_t& i) {
+    std::string name = args[i];
+    std::optional<std::string> value;
+    if (const auto equals = name.find('='); equals != std::string::npos) {
+        value = name.substr(equals + 1);
+        name.erase(equals);
+    }
+    const auto rule = OptionRules().find(name);
+    if (rule == OptionRules().end()) ThrowUsage("unknown option " + name);
+    const auto& allowed = rule->second.commands;
+    if (std::find(allowed.begin(), allowed.end(), options.command) == allowed.end()) {
+        ThrowUsage(name + " is not an option of " + CommandName(options.command));
+    }
+    if (rule->second.takesValue && !value) {
+        if (i + 1 >= args.size()) ThrowUsage(name + " needs a value");
+        value = args[++i];
+    }
+    if (!rule->second.takesValue && value) ThrowUsage(name + " takes no value");
+    rule->second.set(options, value.value_or(""));
+}
+
+void CheckComplete(const TCliOptions& options) {
+    if (options.files.size() != FileCount(options.command)) {
+        ThrowUsage(CommandName(options.command) + " takes " + FileWords(options.command) +
+                   " (see dazov-cli " + CommandName(options.command) + " --help)");
+    }
+    const bool transfer = options.command == TCommand::Receive || options.command == TCommand::Send;
+    if (transfer && options.port.empty()) {
+        ThrowUsage("--port PORT is needed: a name from 'dazov-cli ports' or a path");
+    }
+}
+
+}  // namespace
+
+std::string LineSpeedsText() {
+    std::string speeds;
+    for (const int speed : kLineSpeeds) {
+        speeds += (speeds.empty() ? "" : ", ") + std::to_string(speed);
+    }
+    return speeds;
+}
+
+TCliOptions ParseCommandLine(const std::vector<std::string>& args) {
+    TCliOptions options;
+    if (args.empty()) ThrowUsage("say which command: ports, receive, send, convert or info");
+    const std::string& first = args[0];
+    if (first == "--help" || first == "-h") return options;
+    if (first == "--version") {
+        options.command = TCommand::Version;
+        return options;
+    }
+    const auto command = Commands().find(first);
+    if (command == Commands().end()) {
+        ThrowUsage(
+            "the first word is a command (ports, receive, send, convert, info), --help or "
+            "--version, not '" +
+            first + "'");
+    }
+    options.command = command->second;
+    bool optionsEnded = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (!optionsEnded && (arg == "--help" || arg == "-h")) {
+            options.help = true;
+            return options;
+        }
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+            ApplyOption(options, args, i);
+        } else {
+            options.files.push_back(arg);
+        }
+    }
+    CheckComplete(options);
+    return options;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "serial_link.h"
+
+enum class TCommand { Help, Version, Ports, Receive, Send, Convert, Info };
+
+// The command line, checked: every value is one the command can use.
+struct TCliOptions {
+    TCommand command = TCommand::Help;
+    bool help = false;  // --help after a command: that command's help
+    std::string port;
+    int baud = TLineSettings{}.baudRate;
+    int count = 1;  // 0: until interrupted
+    std::optional<double> timeoutSeconds;
+    bool force = false;
+    bool quiet = false;
+    bool autoload = false;
+    std::string blocks;
+    bool keepLoader = false;
+    bool list = false;
+    std::vector<std::string> files;
+};
+
+// The speeds --baud takes, as a list for the user: "110, 300, ..., 19200".
+std::string LineSpeedsText();
+
+// args excludes the program's name. Throws TCliFailure (kExitUsage) with a message.
+TCliOptions ParseCommandLine(const std::vector<std::string>& args);

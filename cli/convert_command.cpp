@@ -1,0 +1,95 @@
+#include "convert_command.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "basic_text.h"
+#include "clock.h"
+#include "exit_codes.h"
+#include "file_name.h"
+#include "headerless_file.h"
+#include "output_file.h"
+#include "screen_file.h"
+#include "screen_image.h"
+#include "snapshot_file.h"
+#include "source_file.h"
+#include "tape_image.h"
+
+namespace {
+
+using TConversion = std::function<void(const TConversionPaths&, TTransferState&, TActivityLog&)>;
+
+// The screen drawn at its own size, 256 x 192, flashing cells in their first phase.
+void WritePicture(const TConversionPaths& paths, TTransferState& state, TActivityLog& log) {
+    log.LogMessage("Drawing the screen as PNG", true);
+    TSourceFile source(paths.snapshot);
+    std::uint8_t* const buffer = state.WorkBuffer.data();
+    source.ReadExactly(buffer, TBlockHeader::kSize);
+    source.ReadExactly(buffer, kScreenLength);
+    source.Close();
+    SaveScreenPng(paths.target, {buffer, kScreenLength}, {}, 1);
+    log.LogMessage("Conversion completed", true);
+}
+
+// The output for each extension, and the block it needs (none: any block).
+struct TOutputKind {
+    std::function<bool(const TBlockHeader&)> fits;
+    std::string needs;
+    TConversion convert;
+};
+
+const std::map<std::string, TOutputKind>& OutputKinds() {
+    static const auto anyBlock = [](const TBlockHeader&) { return true; };
+    static const std::map<std::string, TOutputKind> kinds = {
+        {".TAP",
+         {anyBlock, "",
+          [](const TConversionPaths& p, TTransferState& s, TActivityLog& l) {
+              WriteTapeImage(p, false, s, l);
+          }}},
+        {".TZX",
+         {anyBlock, "",
+          [](const TConversionPaths& p, TTransferState& s, TActivityLog& l) {
+              WriteTapeImage(p, true, s, l);
+          }}},
+        {".HLS", {anyBlock, "", WriteHeaderless}},
+        {".BAS",
+         {[](const TBlockHeader& h) { return h.Type() == 0; }, "a program", WriteBasicText}},
+        {".SCR", {[](const TBlockHeader& h) { return h.IsScreen(); }, "a screen", WriteScreenFile}},
+        {".PNG", {[](const TBlockHeader& h) { return h.IsScreen(); }, "a screen", WritePicture}},
+    };
+    return kinds;
+}
+
+}  // namespace
+
+int RunConvert(const TCliOptions& options, TConsoleView& view) {
+    const std::string& input = options.files[0];
+    const std::string& output = options.files[1];
+    CheckOutputPath(output, options.force, input);
+    const std::string extension = UpperExtension(output);
+    const auto kind = OutputKinds().find(extension);
+    if (kind == OutputKinds().end()) {
+        ThrowUsage(
+            "OUTPUT's extension chooses the output: .tap, .tzx, .hls, .bas, .scr or .png, not '" +
+            output + "'");
+    }
+    const TSnapshotFacts facts = ReadSnapshotFacts(input);
+    if (!facts.Complete()) {
+        ThrowUsage(input + " holds " + std::to_string(facts.dataBytes) +
+                   " data bytes, but its header gives " + std::to_string(facts.header.Length()));
+    }
+    if (!kind->second.fits(facts.header)) {
+        ThrowUsage(extension + " takes " + kind->second.needs + "; " + input +
+                   " holds another block");
+    }
+    TSystemClock clock;
+    TActivityLog log(view, clock);
+    auto state = std::make_unique<TTransferState>();
+    try {
+        kind->second.convert(IntoFile(input, output), *state, log);
+    } catch (const std::exception& error) {
+        throw TCliFailure(kExitFailed, error.what());
+    }
+    return kExitDone;
+}

@@ -1,0 +1,114 @@
+#include "help_text.h"
+
+namespace {
+
+constexpr char kExitCodes[] = R"(
+Exit codes:
+  0    done
+  1    the transfer failed (Transfer Error, the Spectrum stopped, a time-out, a
+       conversion failed; the main output is still made as the window makes it)
+  2    wrong usage, or an input that cannot be read
+  3    the port could not be opened
+  130  interrupted (Ctrl-C or SIGTERM); a receive keeps every byte it took
+)";
+
+constexpr char kOverview[] = R"(Usage: dazov-cli COMMAND [OPTIONS] ...
+
+Moves files between this PC and a ZX Spectrum with the Interface 1, from a terminal or a
+script; the same transfers and conversions as the Dazov window.
+
+Commands:
+  ports                         list the serial ports
+  receive --port PORT FILE      take a block the Spectrum sends with SAVE *"b"
+  send --port PORT FILE         send a file to a Spectrum waiting in LOAD *"b"
+  convert INPUT OUTPUT          turn a saved block into a tape image, listing, ...
+  info FILE                     what a file holds
+
+  dazov-cli COMMAND --help      the command's options
+  dazov-cli --version           the version
+
+The activity log goes to stderr, with a progress bar when stderr is a terminal.
+)";
+
+constexpr char kPorts[] = R"(Usage: dazov-cli ports
+
+Lists the serial ports the window would list, one a line, separated by tabs: the name,
+the device path, then what the system says of it (description, maker). Says so on
+stderr when there are none.
+)";
+
+constexpr char kReceive[] =
+    R"(Usage: dazov-cli receive --port PORT [--baud N] [--count N] [--timeout S]
+                         [--force] [--quiet] FILE
+
+Waits for a block that the Spectrum sends with SAVE *"b" and stores it as Get File does:
+the extension of FILE chooses a snapshot (.snp, .dazov, anything else), a tape image
+(.tap, .tzx) or the data alone (.hls); a program also gives FILE.BAS, a screen FILE.SCR.
+
+  --port PORT    a name from 'dazov-cli ports' (ttyUSB0) or a path (/dev/ttyUSB0)
+  --baud N       the speed; the Spectrum must match it: FORMAT "b";N
+  --count N      take N blocks in a row; 0 takes blocks until interrupted (or, with
+                 --timeout, until none comes within the time). Into a .tap or .tzx
+                 FILE the blocks are added to that one image in order; otherwise the
+                 second goes to NAME-2.ext, the third to NAME-3.ext, ...
+  --timeout S    give up when no byte has come for S seconds (default: wait for ever)
+  --force        replace FILE (and NAME-2.ext ...) if it exists
+  --quiet        print only errors
+)";
+
+constexpr char kSend[] = R"(Usage: dazov-cli send --port PORT [--baud N] [--autoload] [--quiet] FILE
+
+Sends FILE to a Spectrum waiting in LOAD *"b", byte by byte, as Put File does: a
+snapshot file as it is, a 6912-byte .scr file behind a screen header made for it.
+
+  --port PORT    a name from 'dazov-cli ports' (ttyUSB0) or a path (/dev/ttyUSB0)
+  --baud N       the speed, as set on the Spectrum
+  --autoload     send a one-line loader ahead of a code block, so that a plain
+                 LOAD *"b" on the Spectrum fetches the code by itself
+  --quiet        print only errors
+  --blocks LIST, --keep-loader
+                 for tape images (.tap, .tzx), which cannot be sent yet
+)";
+
+constexpr char kConvert[] = R"(Usage: dazov-cli convert [--force] [--quiet] INPUT OUTPUT
+
+Turns INPUT, a block saved as a snapshot file, into OUTPUT, byte for byte what a
+receive into OUTPUT's name would have made. OUTPUT's extension chooses:
+  .tap, .tzx     a tape image, the blocks named after OUTPUT
+  .hls           the data bytes alone
+  .bas           the listing of a program
+  .scr           the 6912 bytes of a screen
+  .png           a picture of a screen, 256 x 192
+
+  --force        replace OUTPUT if it exists (never INPUT itself)
+  --quiet        print only errors
+)";
+
+constexpr char kInfo[] = R"(Usage: dazov-cli info [--list] FILE
+
+Shows what FILE holds: a snapshot's header as the activity log writes it, and its kind;
+a 6912-byte .scr file as the screen it is. Tape images cannot be read yet.
+
+  --list         print a program's listing as well
+)";
+
+}  // namespace
+
+std::string HelpText(TCommand command) {
+    const std::string speeds = "\nSpeeds: " + LineSpeedsText() + "; without --baud, " +
+                               std::to_string(TLineSettings{}.baudRate) + ".\n";
+    switch (command) {
+        case TCommand::Ports:
+            return kPorts;
+        case TCommand::Receive:
+            return kReceive + speeds + kExitCodes;
+        case TCommand::Send:
+            return kSend + speeds + kExitCodes;
+        case TCommand::Convert:
+            return std::string(kConvert) + kExitCodes;
+        case TCommand::Info:
+            return kInfo;
+        default:
+            return std::string(kOverview) + kExitCodes;
+    }
+}

@@ -1,0 +1,65 @@
+#include "info_command.h"
+
+#include <array>
+#include <filesystem>
+
+#include "activity_log.h"
+#include "basic_text.h"
+#include "exit_codes.h"
+#include "file_name.h"
+#include "snapshot_file.h"
+#include "source_file.h"
+
+namespace {
+
+// Spectrum lines run up to 9999; a larger autostart means none.
+constexpr std::uint16_t kLastLine = 9999;
+
+std::string Kind(const TBlockHeader& header) {
+    if (header.IsScreen()) return "screen (SCREEN$)";
+    std::string kind = BlockTypeName(header.Type());
+    if (header.Type() == 0 && header.Param2() <= kLastLine) {
+        kind += ", runs from line " + std::to_string(header.Param2());
+    }
+    return kind;
+}
+
+void ListTo(const std::string& path, std::ostream& out) {
+    auto buffer = std::make_unique<std::array<std::uint8_t, 65536>>();
+    try {
+        TSourceFile source(path);
+        ListProgram(source, *buffer, [&out](const std::string& line) { out << line << '\n'; });
+    } catch (const std::exception& error) {
+        throw TCliFailure(kExitFailed, error.what());
+    }
+}
+
+}  // namespace
+
+int RunInfo(const TCliOptions& options, std::ostream& out) {
+    const std::string& path = options.files[0];
+    if (IsTapeImageName(path)) {
+        ThrowUsage("Cannot read tape images yet: info takes a snapshot or a .scr file");
+    }
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (!error && size == kScreenLength && UpperExtension(path) == ".SCR") {
+        if (options.list) ThrowUsage("--list takes a program; " + path + " is a screen");
+        out << "Screen file of " << kScreenLength << " bytes; sent behind a screen header\n";
+        return kExitDone;
+    }
+    const TSnapshotFacts facts = ReadSnapshotFacts(path);
+    for (const std::string& line : HeaderLines(facts.header)) out << line << '\n';
+    out << "Kind            : " << Kind(facts.header) << '\n';
+    out << "Data in file    : " << facts.dataBytes << " bytes";
+    if (facts.dataBytes < facts.header.Length()) out << " (incomplete)";
+    if (facts.dataBytes > facts.header.Length()) out << " (more than the header gives)";
+    out << '\n';
+    if (!options.list) return kExitDone;
+    if (facts.header.Type() != 0) {
+        ThrowUsage("--list takes a program; " + path + " holds a " + Kind(facts.header));
+    }
+    out << '\n';
+    ListTo(path, out);
+    return kExitDone;
+}

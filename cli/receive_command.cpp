@@ -1,0 +1,244 @@
+#include "receive_command.h"
+
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+#include "clock.h"
+#include "exit_codes.h"
+#include "output_file.h"
+#include "qt_serial_link.h"
+#include "receive.h"
+#include "snapshot_file.h"
+#include "standard_conversions.h"
+#include "tape_image.h"
+
+namespace {
+
+// Where the k-th block of a --count run goes: FILE itself, then NAME-k.ext beside it.
+std::string BlockPath(const std::string& file, int block) {
+    if (block == 1) return file;
+    const std::filesystem::path path(file);
+    const std::string name =
+        path.stem().string() + "-" + std::to_string(block) + path.extension().string();
+    return (path.parent_path() / name).string();
+}
+
+std::string SecondsText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
+}
+
+class TReceiveRun {
+  public:
+    TReceiveRun(const TCliOptions& options, TConsoleView& view, TInterruptWatch& interrupts);
+    int Run();
+
+  private:
+    template <typename Step>
+    void Guarded(Step&& step);
+    void StartBlock();
+    TConversions BlockConversions();
+    void OnBytes(qint64 count);
+    std::size_t BytesStillNeeded() const;
+    bool BlockComplete() const;
+    void BlockEnded();
+    void OnQuiet();
+    void OnInterrupt();
+    void Finish(TExitCode code, const std::string& reason = "");
+
+    const TCliOptions& options_;
+    TConsoleView& view_;
+    const std::string& file_;
+    // Into one tape image: blocks after the first are received beside it, then added to it.
+    const bool oneTape_;
+    TSystemClock clock_;
+    TActivityLog log_;
+    std::unique_ptr<TTransferState> state_ = std::make_unique<TTransferState>();
+    TQtSerialLink link_;
+    TTransferContext context_;
+    TLineSettings settings_;
+    QEventLoop loop_;
+    QTimer quietTimer_;
+    int block_ = 0;
+    bool finished_ = false;
+    TExitCode exitCode_ = kExitDone;
+    std::string reason_;
+    std::string conversionFailure_;
+};
+
+TReceiveRun::TReceiveRun(const TCliOptions& options, TConsoleView& view,
+                         TInterruptWatch& interrupts)
+    : options_(options),
+      view_(view),
+      file_(options.files[0]),
+      oneTape_(IsTapeImageName(options.files[0])),
+      log_(view, clock_),
+      context_{*state_, log_, link_, {}} {
+    settings_.portName = options.port;
+    settings_.baudRate = options.baud;
+    QObject::connect(&link_, &TQtSerialLink::BytesArrived, &loop_,
+                     [this](qint64 count) { Guarded([&] { OnBytes(count); }); });
+    QObject::connect(&link_, &TQtSerialLink::PortFailed, &loop_, [this](const QString& message) {
+        AbortReceive(context_, message.toStdString());
+        Finish(kExitFailed, message.toStdString());
+    });
+    QObject::connect(&interrupts, &TInterruptWatch::Interrupted, &loop_, [this] { OnInterrupt(); });
+    quietTimer_.setSingleShot(true);
+    if (options.timeoutSeconds) {
+        quietTimer_.setInterval(static_cast<int>(std::ceil(*options.timeoutSeconds * 1000)));
+    }
+    QObject::connect(&quietTimer_, &QTimer::timeout, &loop_, [this] { OnQuiet(); });
+}
+
+int TReceiveRun::Run() {
+    for (int block = 1; block <= std::max(options_.count, 1); ++block) {
+        CheckOutputPath(BlockPath(file_, block), options_.force);
+    }
+    // Opened before any file is made, so a port that fails leaves the folder as it was.
+    link_.Open(settings_);
+    StartBlock();
+    if (!finished_) loop_.exec();
+    quietTimer_.stop();
+    link_.Close();
+    if (exitCode_ != kExitDone) view_.ShowErrorWhenQuiet(reason_);
+    return exitCode_;
+}
+
+// Slots run inside the event loop, which must not see an exception: one ends the run.
+template <typename Step>
+void TReceiveRun::Guarded(Step&& step) {
+    try {
+        step();
+    } catch (const TCliFailure& failure) {
+        AbortReceive(context_, failure.what());
+        Finish(failure.Code(), failure.what());
+    } catch (const std::exception& error) {
+        AbortReceive(context_, error.what());
+        Finish(dynamic_cast<const PortError*>(&error) ? kExitPort : kExitFailed, error.what());
+    }
+}
+
+void TReceiveRun::StartBlock() {
+    ++block_;
+    const std::string path = BlockPath(file_, block_);
+    if (block_ > 1) CheckOutputPath(path, options_.force);
+    context_.conversions = BlockConversions();
+    conversionFailure_.clear();
+    StartReceive(context_, settings_, path);
+    if (options_.timeoutSeconds) quietTimer_.start();
+}
+
+TConversions TReceiveRun::BlockConversions() {
+    TConversions conversions = StandardConversions();
+    if (oneTape_ && block_ > 1) {
+        conversions.tape = [this](TTransferState& state, TActivityLog& log) {
+            AppendToTapeImage(state.fileName, file_, state.isTzx, state, log);
+            std::error_code error;
+            if (!std::filesystem::remove(state.fileName, error) && error) {
+                ThrowFileError("Cannot remove file", state.fileName, error.value());
+            }
+        };
+    }
+    // A failed conversion still leaves the main output as the window leaves it, but the
+    // run has failed.
+    const auto watch = [this](TConversions::Step step) -> TConversions::Step {
+        if (!step) return step;
+        return [this, step](TTransferState& state, TActivityLog& log) {
+            try {
+                step(state, log);
+            } catch (const std::exception& error) {
+                conversionFailure_ = error.what();
+                throw;
+            }
+        };
+    };
+    return {watch(conversions.basicText), watch(conversions.screen), watch(conversions.headerless),
+            watch(conversions.tape)};
+}
+
+// The bytes still missing from the current block: the header's first, since only the
+// header says how many data bytes follow.
+std::size_t TReceiveRun::BytesStillNeeded() const {
+    const int count = state_->byteCount;
+    if (count < TBlockHeader::kSize) return static_cast<std::size_t>(TBlockHeader::kSize - count);
+    return static_cast<std::size_t>(TBlockHeader::kSize + state_->header.Length() - count);
+}
+
+bool TReceiveRun::BlockComplete() const {
+    return state_->byteCount >= TBlockHeader::kSize &&
+           state_->byteCount - TBlockHeader::kSize >= state_->header.Length();
+}
+
+// Hands the engine no more than the current block needs, so that bytes of the next block
+// that come in the same event are kept for it instead of being dropped as surplus.
+void TReceiveRun::OnBytes(qint64 count) {
+    if (options_.timeoutSeconds) quietTimer_.start();
+    auto left = static_cast<std::size_t>(std::max<qint64>(count, 0));
+    while (left > 0 && state_->receiving && !finished_) {
+        const std::size_t portion = std::min(left, BytesStillNeeded());
+        const int before = state_->byteCount;
+        PortRxChar(context_, portion);
+        left -= std::min(left, static_cast<std::size_t>(state_->byteCount - before));
+        if (!state_->receiving) {
+            BlockEnded();
+        } else if (state_->byteCount == before) {
+            break;
+        }
+    }
+}
+
+void TReceiveRun::BlockEnded() {
+    quietTimer_.stop();
+    if (!BlockComplete()) return Finish(kExitFailed, view_.LastMessage());
+    if (!conversionFailure_.empty()) return Finish(kExitFailed, conversionFailure_);
+    if (options_.count != 0 && block_ >= options_.count) return Finish(kExitDone);
+    StartBlock();
+}
+
+void TReceiveRun::OnQuiet() {
+    const int count = state_->byteCount;
+    std::string message;
+    if (count == 0) {
+        message = "No block arrived within " + SecondsText(*options_.timeoutSeconds) + " s";
+    } else if (count < TBlockHeader::kSize) {
+        message = "The block stopped after " + std::to_string(count) + " of its " +
+                  std::to_string(TBlockHeader::kSize) + " header bytes";
+    } else {
+        message = "The block stopped after " + std::to_string(count - TBlockHeader::kSize) +
+                  " of " + std::to_string(state_->header.Length()) + " bytes";
+    }
+    AbortReceive(context_, message);
+    // Taking blocks until none comes: a quiet line after at least one block is the end.
+    const bool endOfRun = options_.count == 0 && count == 0 && block_ > 1;
+    Finish(endOfRun ? kExitDone : kExitFailed, message);
+}
+
+void TReceiveRun::OnInterrupt() {
+    std::string message = "Interrupted before a block arrived";
+    if (state_->byteCount > 0) {
+        message = "Interrupted: \"" + state_->fileName + "\" keeps the " +
+                  std::to_string(state_->byteCount) + " bytes received";
+    }
+    AbortReceive(context_, message);
+    Finish(kExitInterrupted, message);
+}
+
+void TReceiveRun::Finish(TExitCode code, const std::string& reason) {
+    if (finished_) return;
+    finished_ = true;
+    exitCode_ = code;
+    reason_ = reason;
+    loop_.quit();
+}
+
+}  // namespace
+
+int RunReceive(const TCliOptions& options, TConsoleView& view, TInterruptWatch& interrupts) {
+    TReceiveRun run(options, view, interrupts);
+    return run.Run();
+}

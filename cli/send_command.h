@@ -1,0 +1,7 @@
+#pragma once
+
+#include "cli_options.h"
+#include "console_view.h"
+
+// send --port PORT FILE: the file sent as Put File sends it.
+int RunSend(const TCliOptions& options, TConsoleView& view);

@@ -1,0 +1,7 @@
+#include "cli_process.h"
+
+TCliResult RunCli(const std::vector<std::string>& args) {
+    TCliProcess cli(args);
+    const int code = cli.Wait(std::chrono::seconds(30));
+    return {code, cli.Out(), cli.Err()};
+}
