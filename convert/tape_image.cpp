@@ -9,10 +9,10 @@
 #include "errors.h"
 #include "replacement_file.h"
 #include "source_file.h"
+#include "tape_header.h"
 
 namespace {
 
-constexpr std::size_t kNameSize = 10;
 // A data block's length field counts the flag and the checksum too, in 16 bits.
 constexpr std::size_t kLongestData = 65535 - 2;
 
@@ -32,23 +32,8 @@ std::uint8_t High(std::size_t value) {
 // The saved file's own name, extension included, padded with spaces to ten characters.
 std::string TapeName(const std::string& fileName) {
     std::string name = std::filesystem::path(fileName).filename().string();
-    name.resize(kNameSize, ' ');
+    name.resize(kTapeNameSize, ' ');
     return name;
-}
-
-// The two tape parameters, low byte first, as the block type sets them. A type above 3
-// is given the parameters of a code block, so the image stays well formed.
-std::array<std::uint8_t, 4> TapeParameters(const TBlockHeader& header) {
-    const auto& h = header.bytes;
-    switch (header.Type()) {
-        case 0:  // autostart line, program length
-            return {h[7], h[8], h[5], h[6]};
-        case 1:
-        case 2:  // the array's name in the high byte, then 32768
-            return {0, h[5], 0, 128};
-        default:  // start address, then the header's parameter 1
-            return {h[3], h[4], h[5], h[6]};
-    }
 }
 
 // Everything before the data bytes: the header block, whole, then the data block's

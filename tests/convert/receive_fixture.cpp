@@ -23,10 +23,6 @@ Bytes ProgramStream(const std::vector<Bytes>& lines, std::uint16_t autostart) {
     return BlockStream(0, 23813, static_cast<std::uint16_t>(program.size()), autostart, program);
 }
 
-Bytes TextBytes(const std::string& text) {
-    return Bytes(text.begin(), text.end());
-}
-
 std::string ConvertTest::Receive(const std::string& name, const Bytes& stream) {
     const std::string path = dir.Path(name);
     StartReceive(context, settings, path);

@@ -21,8 +21,6 @@ Bytes ProgramLine(std::uint16_t number, const Bytes& content);
 // A BASIC program block of the given lines, their whole length as parameter 1.
 Bytes ProgramStream(const std::vector<Bytes>& lines, std::uint16_t autostart = 0x8000);
 
-Bytes TextBytes(const std::string& text);
-
 // Receives streams through the real receive, with the standard conversions, into a
 // fresh folder.
 class ConvertTest : public ::testing::Test {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 using Bytes = std::vector<std::uint8_t>;
@@ -15,3 +16,6 @@ Bytes BlockStream(std::uint8_t type, std::uint16_t start, std::uint16_t param1,
 Bytes PatternBytes(std::size_t size, unsigned step, unsigned offset);
 
 Bytes Concat(std::initializer_list<Bytes> parts);
+
+// The characters of text as bytes.
+Bytes TextBytes(const std::string& text);

@@ -1,0 +1,202 @@
+#include "tape_reader.h"
+
+#include <libspectrum.h>
+
+#include <array>
+#include <cstdarg>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+
+#include "errors.h"
+
+namespace {
+
+// What libspectrum last complained about on this thread; it reports through a callback.
+thread_local std::string lastComplaint;
+
+libspectrum_error KeepComplaint(libspectrum_error error, const char* format, va_list ap) {
+    if (error == LIBSPECTRUM_ERROR_WARNING) return LIBSPECTRUM_ERROR_NONE;
+    std::array<char, 256> text{};
+    std::vsnprintf(text.data(), text.size(), format, ap);
+    // Its messages start with the name of the routine that found the fault.
+    std::string message = text.data();
+    const std::size_t colon = message.find(": ");
+    if (colon != std::string::npos && message.find(' ') > colon) message.erase(0, colon + 2);
+    lastComplaint = message;
+    return LIBSPECTRUM_ERROR_NONE;
+}
+
+void StartLibspectrum() {
+    static std::once_flag started;
+    std::call_once(started, [] {
+        libspectrum_error_function = KeepComplaint;
+        libspectrum_init();
+    });
+}
+
+[[noreturn]] void ThrowUnreadable(const std::string& path, const std::string& what) {
+    throw TransferError("Cannot read tape image \"" + path + "\": " + what);
+}
+
+std::vector<std::uint8_t> FileBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) ThrowUnreadable(path, "the file cannot be opened");
+    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                    std::istreambuf_iterator<char>()};
+    if (file.bad()) ThrowUnreadable(path, "the file cannot be read");
+    return bytes;
+}
+
+struct TTapeDeleter {
+    void operator()(libspectrum_tape* tape) const { libspectrum_tape_free(tape); }
+};
+
+// Each data-carrying or sound block type, its name and kind; anything else is control or
+// text and is not a block of the list.
+struct TBlockTypeName {
+    libspectrum_tape_type type;
+    TTapeBlockKind kind;
+    const char* name;
+};
+constexpr std::array<TBlockTypeName, 10> kListedBlocks = {{
+    {LIBSPECTRUM_TAPE_BLOCK_ROM, TTapeBlockKind::StandardSpeed, "Standard speed data"},
+    {LIBSPECTRUM_TAPE_BLOCK_TURBO, TTapeBlockKind::TurboSpeed, "Turbo speed data"},
+    {LIBSPECTRUM_TAPE_BLOCK_PURE_DATA, TTapeBlockKind::PureData, "Pure data"},
+    {LIBSPECTRUM_TAPE_BLOCK_DATA_BLOCK, TTapeBlockKind::TurboSpeed, "Data"},
+    {LIBSPECTRUM_TAPE_BLOCK_PURE_TONE, TTapeBlockKind::SoundOnly, "Pure tone"},
+    {LIBSPECTRUM_TAPE_BLOCK_PULSES, TTapeBlockKind::SoundOnly, "Pulse sequence"},
+    {LIBSPECTRUM_TAPE_BLOCK_PULSE_SEQUENCE, TTapeBlockKind::SoundOnly, "Pulse sequence"},
+    {LIBSPECTRUM_TAPE_BLOCK_RAW_DATA, TTapeBlockKind::SoundOnly, "Direct recording"},
+    {LIBSPECTRUM_TAPE_BLOCK_RLE_PULSE, TTapeBlockKind::SoundOnly, "CSW recording"},
+    {LIBSPECTRUM_TAPE_BLOCK_GENERALISED_DATA, TTapeBlockKind::SoundOnly, "Generalized data"},
+}};
+
+const TBlockTypeName* ListedBlock(libspectrum_tape_type type) {
+    for (const TBlockTypeName& listed : kListedBlocks) {
+        if (listed.type == type) return &listed;
+    }
+    return nullptr;
+}
+
+// The ROM loader's pulse for a 0 bit and a 1 bit, in T-states.
+constexpr libspectrum_word kRomZeroPulse = 855;
+constexpr libspectrum_word kRomOnePulse = 1710;
+
+// A PZX data block whose bits are two pulses each at the ROM's timing is what LOAD ""
+// reads; other timings belong to the tape's own loader.
+bool AtRomTiming(libspectrum_tape_block* block) {
+    if (libspectrum_tape_block_bit0_pulse_count(block) != 2 ||
+        libspectrum_tape_block_bit1_pulse_count(block) != 2) {
+        return false;
+    }
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (libspectrum_tape_block_bit0_pulses(block, i) != kRomZeroPulse ||
+            libspectrum_tape_block_bit1_pulses(block, i) != kRomOnePulse) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TTapeBlock BlockOf(libspectrum_tape_block* block, const TBlockTypeName& listed,
+                   std::size_t position) {
+    TTapeBlock result;
+    result.kind = listed.kind;
+    result.blockName = listed.name;
+    result.positionInImage = position;
+    if (listed.type == LIBSPECTRUM_TAPE_BLOCK_DATA_BLOCK && AtRomTiming(block)) {
+        result.kind = TTapeBlockKind::StandardSpeed;
+    }
+    if (result.kind == TTapeBlockKind::SoundOnly) return result;
+    const libspectrum_byte* bytes = libspectrum_tape_block_data(block);
+    const std::size_t length = libspectrum_tape_block_data_length(block);
+    if (length == 0 || bytes == nullptr) return result;
+    result.flag = bytes[0];
+    std::uint8_t sum = 0;
+    for (std::size_t i = 0; i < length; ++i) sum ^= bytes[i];
+    result.checksumHolds = length >= 2 && sum == 0;
+    if (length >= 2) result.data.assign(bytes + 1, bytes + length - 1);
+    return result;
+}
+
+// The archive information's entry names, by their ID.
+std::string ArchiveEntryName(int id) {
+    switch (id) {
+        case 0x00:
+            return "Title";
+        case 0x01:
+            return "Publisher";
+        case 0x02:
+            return "Author";
+        case 0x03:
+            return "Year";
+        case 0x04:
+            return "Language";
+        case 0x05:
+            return "Type";
+        case 0x06:
+            return "Price";
+        case 0x07:
+            return "Protection";
+        case 0x08:
+            return "Origin";
+        default:
+            return "Comment";
+    }
+}
+
+void AddNotes(libspectrum_tape_block* block, std::vector<std::string>& notes) {
+    switch (libspectrum_tape_block_type(block)) {
+        case LIBSPECTRUM_TAPE_BLOCK_COMMENT:
+        case LIBSPECTRUM_TAPE_BLOCK_MESSAGE:
+            notes.emplace_back(libspectrum_tape_block_text(block));
+            break;
+        case LIBSPECTRUM_TAPE_BLOCK_ARCHIVE_INFO:
+            for (std::size_t i = 0; i < libspectrum_tape_block_count(block); ++i) {
+                notes.push_back(ArchiveEntryName(libspectrum_tape_block_ids(block, i)) + ": " +
+                                libspectrum_tape_block_texts(block, i));
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+// A PZX image plays a data block's pilot tone and sync pulses as a pulse block just before
+// it: they belong to the data block, and listing them would double the list.
+bool LeadsPzxData(libspectrum_tape_iterator it) {
+    libspectrum_tape_block* next = libspectrum_tape_iterator_peek_next(it);
+    return next != nullptr &&
+           libspectrum_tape_block_type(next) == LIBSPECTRUM_TAPE_BLOCK_DATA_BLOCK;
+}
+
+}  // namespace
+
+TTapeImage ReadTapeImage(const std::string& path) {
+    StartLibspectrum();
+    const std::vector<std::uint8_t> bytes = FileBytes(path);
+    std::unique_ptr<libspectrum_tape, TTapeDeleter> tape(libspectrum_tape_alloc());
+    lastComplaint = "it is not a tape image";
+    if (libspectrum_tape_read(tape.get(), bytes.data(), bytes.size(), LIBSPECTRUM_ID_UNKNOWN,
+                              path.c_str()) != LIBSPECTRUM_ERROR_NONE) {
+        ThrowUnreadable(path, lastComplaint);
+    }
+    TTapeImage image;
+    libspectrum_tape_iterator it;
+    std::size_t position = 0;
+    for (libspectrum_tape_block* block = libspectrum_tape_iterator_init(&it, tape.get());
+         block != nullptr; block = libspectrum_tape_iterator_next(&it), ++position) {
+        const libspectrum_tape_type type = libspectrum_tape_block_type(block);
+        if (type == LIBSPECTRUM_TAPE_BLOCK_PULSE_SEQUENCE && LeadsPzxData(it)) continue;
+        if (const TBlockTypeName* listed = ListedBlock(type)) {
+            image.blocks.push_back(BlockOf(block, *listed, position));
+        } else {
+            AddNotes(block, image.notes);
+        }
+    }
+    if (image.blocks.empty()) ThrowUnreadable(path, "it holds no blocks");
+    return image;
+}
