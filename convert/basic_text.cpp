@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr std::uint8_t kNumberMarker = 14;
-constexpr std::size_t kNumberFormSize = 5;
-
 // The listing is built beside the saved file, on the same file system as its final name.
 std::string ListingTemporaryPath(const std::string& fileName) {
     return (std::filesystem::path(fileName).parent_path() / "DAZOV.TMP").string();

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "tape_header.h"
+
 namespace {
 
 constexpr std::size_t kPieceSize = 16000;
@@ -10,7 +12,7 @@ constexpr std::size_t kPieceSize = 16000;
 
 std::uint8_t CopyRest(TSourceFile& source, TReplacementFile& target,
                       std::array<std::uint8_t, 65536>& buffer) {
-    std::uint8_t checksum = 255;
+    std::uint8_t checksum = kTapeDataFlag;
     for (;;) {
         const std::size_t got = source.ReadUpTo(buffer.data(), kPieceSize);
         if (got == 0) return checksum;

@@ -2,17 +2,8 @@
 
 namespace {
 
-// The second tape parameter of an array, and the usual one of code saved to tape.
-constexpr std::uint16_t kTapeParameterUnused = 32768;
-
 std::uint16_t TapeWord(const TTapeHeader& tapeHeader, std::size_t offset) {
     return static_cast<std::uint16_t>(tapeHeader[offset] + 256 * tapeHeader[offset + 1]);
-}
-std::uint8_t Low(std::uint16_t value) {
-    return static_cast<std::uint8_t>(value & 0xFF);
-}
-std::uint8_t High(std::uint16_t value) {
-    return static_cast<std::uint8_t>(value >> 8);
 }
 
 // Offsets in a tape header's data.
@@ -31,7 +22,7 @@ std::array<std::uint8_t, 4> TapeParameters(const TBlockHeader& header) {
             return {h[7], h[8], h[5], h[6]};
         case 1:
         case 2:  // the array's name in the high byte, then 32768
-            return {0, h[5], Low(kTapeParameterUnused), High(kTapeParameterUnused)};
+            return {0, h[5], 0, 128};
         default:  // start address, then the header's parameter 1; a type above 3 is given
                   // the parameters of a code block, so the image stays well formed
             return {h[3], h[4], h[5], h[6]};
@@ -51,7 +42,7 @@ TBlockHeader InterfaceHeaderFromTape(const TTapeHeader& tapeHeader) {
         case 1:
         case 2:
             MakeHeader(header, type, kNoAutostart, length, kNoAutostart, kNoAutostart, 0);
-            header.bytes[5] = High(parameter1);
+            header.bytes[5] = static_cast<std::uint8_t>(parameter1 >> 8);
             break;
         default:
             MakeHeader(header, 3, parameter1, length, kNoAutostart, kNoAutostart, 0);

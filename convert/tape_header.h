@@ -15,6 +15,9 @@
 inline constexpr std::size_t kTapeHeaderSize = 17;
 inline constexpr std::size_t kTapeNameSize = 10;
 using TTapeHeader = std::array<std::uint8_t, kTapeHeaderSize>;
+// The flag bytes of a header block and of the data block that follows it.
+inline constexpr std::uint8_t kTapeHeaderFlag = 0;
+inline constexpr std::uint8_t kTapeDataFlag = 255;
 
 // Tape parameters 1 and 2, low byte first, for the block a header announces.
 std::array<std::uint8_t, 4> TapeParameters(const TBlockHeader& header);

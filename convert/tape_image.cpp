@@ -14,7 +14,7 @@
 namespace {
 
 // A data block's length field counts the flag and the checksum too, in 16 bits.
-constexpr std::size_t kLongestData = 65535 - 2;
+constexpr std::size_t kLongestData = kLongestBlockData - 2;
 
 // The TZX signature, its end-of-text mark and version 1.20.
 constexpr std::array<std::uint8_t, 10> kTzxSignature = {'Z', 'X', 'T', 'a', 'p',
@@ -47,7 +47,7 @@ std::vector<std::uint8_t> TapePrologue(const TBlockHeader& header, const std::st
     }
     out.insert(out.end(), {19, 0});
     const std::size_t blockStart = out.size();
-    out.insert(out.end(), {0, header.Type()});
+    out.insert(out.end(), {kTapeHeaderFlag, header.Type()});
     out.insert(out.end(), name.begin(), name.end());
     out.insert(out.end(), {header.bytes[1], header.bytes[2]});
     const std::array<std::uint8_t, 4> parameters = TapeParameters(header);
@@ -57,7 +57,7 @@ std::vector<std::uint8_t> TapePrologue(const TBlockHeader& header, const std::st
     out.push_back(checksum);
     if (tzx) out.insert(out.end(), kTzxStandardBlock.begin(), kTzxStandardBlock.end());
     const std::size_t dataBlockLength = header.Length() + 2u;
-    out.insert(out.end(), {Low(dataBlockLength), High(dataBlockLength), 255});
+    out.insert(out.end(), {Low(dataBlockLength), High(dataBlockLength), kTapeDataFlag});
     return out;
 }
 

@@ -6,11 +6,8 @@
 
 namespace {
 
-constexpr std::uint8_t kHeaderFlag = 0;
-constexpr std::uint8_t kDataFlag = 255;
 // An autostart line of 32768 or more means the program was saved without LINE.
 constexpr std::uint16_t kFirstNoAutostart = 32768;
-constexpr std::size_t kLongestBlock = 65535;
 
 const char* const kProgramKind = "Program";
 const char* const kHeaderlessKind = "Headerless";
@@ -30,7 +27,8 @@ std::string KindOf(const TBlockHeader& header) {
 
 bool IsStandardHeader(const TTapeBlock& block) {
     return block.kind == TTapeBlockKind::StandardSpeed && block.checksumHolds &&
-           block.flag == kHeaderFlag && block.data.size() == kTapeHeaderSize && block.data[0] <= 3;
+           block.flag == kTapeHeaderFlag && block.data.size() == kTapeHeaderSize &&
+           block.data[0] <= 3;
 }
 
 // The row of a standard header, before it knows whether its data follows.
@@ -52,8 +50,8 @@ TTapeRow HeaderRow(const TTapeBlock& block) {
 
 // Why the block after a header is not its data; empty when it is.
 std::string Mismatch(const TTapeRow& headerRow, const TTapeBlock* next) {
-    if (next == nullptr || next->kind != TTapeBlockKind::StandardSpeed || next->flag != kDataFlag ||
-        IsStandardHeader(*next)) {
+    if (next == nullptr || next->kind != TTapeBlockKind::StandardSpeed ||
+        next->flag != kTapeDataFlag || IsStandardHeader(*next)) {
         return "its data block is missing";
     }
     if (!next->checksumHolds) return "its data block has a bad checksum";
@@ -82,7 +80,7 @@ TTapeRow LoneRow(const TTapeBlock& block) {
             break;
     }
     row.kind = kHeaderlessKind;
-    if (row.length > kLongestBlock) {
+    if (row.length > kLongestBlockData) {
         row.reason = "longer than one block can carry";
         return row;
     }

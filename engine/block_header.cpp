@@ -2,22 +2,13 @@
 
 #include <cctype>
 
-namespace {
-
-void PutWord(TBlockHeader& header, int offset, std::uint16_t value) {
-    header.bytes[offset] = static_cast<std::uint8_t>(value & 0xFF);
-    header.bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-}  // namespace
-
 void MakeHeader(TBlockHeader& header, std::uint8_t type, std::uint16_t start, std::uint16_t length,
                 std::uint16_t param1, std::uint16_t param2, char name) {
     header.bytes[0] = type;
-    PutWord(header, 1, length);
-    if (type <= 3) PutWord(header, 3, start);
-    PutWord(header, 5, param1);
-    PutWord(header, 7, param2);
+    header.SetWord(1, length);
+    if (type <= 3) header.SetWord(3, start);
+    header.SetWord(5, param1);
+    header.SetWord(7, param2);
     if (type == 1 || type == 2) {
         // As the Spectrum saves an array: its name byte in byte 5, where the tape image
         // takes it from.

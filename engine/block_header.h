@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 // The Spectrum's display file: where it lies and how long it is.
@@ -10,6 +11,8 @@ inline constexpr std::uint16_t kScreenLength = 6912;
 inline constexpr std::uint16_t kProgramStart = 23813;
 // A program saved without LINE, and the unused fields of CODE and SCREEN$ headers.
 inline constexpr std::uint16_t kNoAutostart = 65535;
+// The most data one block can carry: its length is a 16-bit number.
+inline constexpr std::size_t kLongestBlockData = 65535;
 
 // The 9-byte Interface 1 block header that opens every stream and snapshot file.
 // Two-byte fields are unsigned 16-bit, low byte first.
@@ -19,6 +22,10 @@ struct TBlockHeader {
 
     std::uint16_t Word(int offset) const {
         return static_cast<std::uint16_t>(bytes[offset] + 256 * bytes[offset + 1]);
+    }
+    void SetWord(int offset, std::uint16_t value) {
+        bytes[offset] = static_cast<std::uint8_t>(value & 0xFF);
+        bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
     }
     std::uint8_t Type() const { return bytes[0]; }
     std::uint16_t Length() const { return Word(1); }

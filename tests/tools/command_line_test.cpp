@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <map>
 #include <sstream>
 
 #include "block_stream.h"
@@ -43,18 +44,23 @@ TEST(ParseOptions, ReadsASave) {
 }
 
 TEST(ParseOptions, ReadsALoad) {
-    const TToolOptions o = ParseOptions({"load", "--link", "x", "--out", "got.snp", "--data-only",
-                                         "--blocks", "2", "--stop-after", "100"});
+    const TToolOptions o =
+        ParseOptions({"load", "--link", "x", "--out", "got.snp", "--data-only", "--blocks", "3",
+                      "--stop-after", "100", "--pause-before", "2:1.5", "--pause-before=3:0"});
     EXPECT_EQ(o.mode, TMode::Load);
     EXPECT_EQ(o.out, "got.snp");
     EXPECT_TRUE(o.dataOnly);
-    EXPECT_EQ(o.load.blocks, 2u);
+    EXPECT_EQ(o.load.blocks, 3u);
+    EXPECT_EQ(o.load.pauseBefore,
+              (std::map<unsigned, std::chrono::milliseconds>{{2, std::chrono::milliseconds(1500)},
+                                                             {3, std::chrono::milliseconds(0)}}));
     EXPECT_EQ(o.load.stopAfter, 100u);
     EXPECT_FALSE(o.timeout);
 
     const TToolOptions defaults = ParseOptions({"load", "--link", "x"});
     EXPECT_EQ(defaults.load.blocks, 1u);
     EXPECT_FALSE(defaults.load.stopAfter);
+    EXPECT_TRUE(defaults.load.pauseBefore.empty());
     EXPECT_EQ(ParseOptions({"load", "--link", "x", "--help"}).mode, TMode::Help);
     EXPECT_EQ(ParseOptions({"--help"}).mode, TMode::Help);
 }
@@ -88,6 +94,13 @@ TEST(ParseOptions, RefusesWhatIsWrong) {
         {{"save", "--link", "x", "--file", "f", "--out", "g"}, "--out is not an option of save"},
         {{"load", "--link", "x", "--file", "f"}, "--file is not an option of load"},
         {{"load", "--link", "x", "--data-only"}, "--data-only goes with --out"},
+        {{"load", "--link", "x", "--pause-before", "2"}, "takes BLOCK:SECONDS, not '2'"},
+        {{"load", "--link", "x", "--pause-before", "0:1"}, "from 1 to 1000, not '0'"},
+        {{"load", "--link", "x", "--pause-before", "1:soon"}, "a number of seconds, not 'soon'"},
+        {{"load", "--link", "x", "--blocks", "2", "--pause-before", "2:1", "--pause-before", "2:3"},
+         "gives block 2 twice"},
+        {{"load", "--link", "x", "--blocks", "2", "--pause-before", "3:1"},
+         "names a block after the last of --blocks"},
         {{"load", "--link", "x", "--data-only=yes", "--out", "g"}, "--data-only takes no value"},
         {{"load", "--link", "x", "--timeout", "0"}, "--timeout must be more than 0"},
         {{"load", "--link", "x", "--timeout", "-2"}, "--timeout takes a number of seconds"},
@@ -110,10 +123,10 @@ TEST(ParseOptions, RefusesWhatIsWrong) {
 TEST(UsageText, NamesEveryOptionAndExitCode) {
     const std::string usage = UsageText();
     for (const char* word :
-         {"--link",    "--file",  "--code",      "--screen", "--program",    "--line",
-          "--numbers", "--chars", "--name",      "--start",  "--chunk",      "--baud",
-          "--delay",   "--out",   "--data-only", "--blocks", "--stop-after", "--linger",
-          "--timeout", "11 bits", "Exit codes"}) {
+         {"--link",         "--file",    "--code",      "--screen",  "--program",    "--line",
+          "--numbers",      "--chars",   "--name",      "--start",   "--chunk",      "--baud",
+          "--delay",        "--out",     "--data-only", "--blocks",  "--stop-after", "--linger",
+          "--pause-before", "--timeout", "11 bits",     "Exit codes"}) {
         EXPECT_NE(usage.find(word), std::string::npos) << word;
     }
     for (int code = 0; code <= 5; ++code) {

@@ -62,6 +62,28 @@ TEST_F(PlayLoadTest, TakesALoaderAndThenItsCodeBlock) {
     EXPECT_EQ(result.stream, Concat({loader, code}));
 }
 
+TEST_F(PlayLoadTest, PausesBeforeABlockThenTakesItWhole) {
+    const TBytes loader(CodeAutoloader.begin(), CodeAutoloader.end());
+    const TBytes code = CodeStream(PatternBytes(60000, 13, 5), 40000);
+    const TBytes stream = Concat({loader, code});
+    settings.blocks = 2;
+    settings.pauseBefore[2] = milliseconds(1500);
+    auto load = Start();
+    TPcEnd pc(port.LinkPath());
+    // The loader goes; the code backs up in the line while the Spectrum pauses ...
+    const std::size_t early = pc.Write(stream, {4096}, milliseconds(300));
+    EXPECT_GT(early, loader.size());
+    EXPECT_LT(early, stream.size()) << "the Spectrum took the code during its pause";
+    // ... and goes whole once the pause is over.
+    EXPECT_EQ(pc.Write(TBytes(stream.begin() + static_cast<std::ptrdiff_t>(early), stream.end()),
+                       {4096}, seconds(5)),
+              stream.size() - early);
+    pc.Close();
+    const TLoadResult result = Finish(load);
+    EXPECT_EQ(result.end, TEnd::Done);
+    EXPECT_EQ(result.stream, stream);
+}
+
 TEST_F(PlayLoadTest, ABlockWithNoDataEndsWithItsHeader) {
     const TBytes block = CodeStream({}, 0);
     auto load = Start();

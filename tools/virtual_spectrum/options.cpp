@@ -40,6 +40,19 @@ std::chrono::milliseconds ParseSeconds(const std::string& option, const std::str
     return std::chrono::milliseconds(std::llround(seconds * 1000));
 }
 
+// N:SECONDS, a pause before block N.
+void AddPause(TLoadSettings& load, const std::string& text) {
+    const std::string option = "--pause-before";
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos) {
+        throw TUsageError(option + " takes BLOCK:SECONDS, not '" + text + "'");
+    }
+    const auto block = static_cast<unsigned>(ParseCount(option, text.substr(0, colon), 1, 1000));
+    if (!load.pauseBefore.emplace(block, ParseSeconds(option, text.substr(colon + 1))).second) {
+        throw TUsageError(option + " gives block " + std::to_string(block) + " twice");
+    }
+}
+
 struct TOptionRule {
     const char* name;
     int modes;
@@ -97,6 +110,7 @@ const std::vector<TOptionRule>& Rules() {
          [](O& o, S v) {
              o.load.blocks = static_cast<unsigned>(ParseCount("--blocks", v, 1, 1000));
          }},
+        {"--pause-before", kLoad, true, [](O& o, S v) { AddPause(o.load, v); }},
         {"--stop-after", kLoad, true,
          [](O& o, S v) {
              o.load.stopAfter = ParseCount("--stop-after", v, 0, std::numeric_limits<int>::max());
@@ -173,6 +187,12 @@ TToolOptions ParseOptions(const std::vector<std::string>& args) {
         throw TUsageError("--link PATH is needed: where the PC's end appears");
     if (options.mode == TMode::Save) CheckSave(options);
     if (options.dataOnly && options.out.empty()) throw TUsageError("--data-only goes with --out");
+    if (!options.load.pauseBefore.empty() &&
+        options.load.pauseBefore.rbegin()->first > options.load.blocks) {
+        throw TUsageError("--pause-before " +
+                          std::to_string(options.load.pauseBefore.rbegin()->first) +
+                          ":... names a block after the last of --blocks");
+    }
     return options;
 }
 
@@ -181,7 +201,8 @@ std::string UsageText() {
   virtual_spectrum save --link PATH SOURCE [--chunk N] [--baud N] [--delay S]
                         [--linger S] [--timeout S]
   virtual_spectrum load --link PATH [--out FILE [--data-only]] [--blocks N]
-                        [--stop-after N] [--linger S] [--timeout S]
+                        [--pause-before N:S]... [--stop-after N] [--linger S]
+                        [--timeout S]
   virtual_spectrum --help
 
 Stands in for a ZX Spectrum with its Interface 1 on a pseudo-terminal. The PC's end
@@ -220,6 +241,10 @@ that, the PC closing its end cuts the block short.
   --data-only     write the data alone, without headers
   --blocks N      take N blocks one after another (default 1; a CODE autoloader sent
                   ahead of its code block makes 2)
+  --pause-before N:S
+                  take nothing for S seconds before block N's first byte, like a
+                  loader that runs between blocks or a loading screen that waits for
+                  a key; the PC's writes back up meanwhile (may be repeated)
   --stop-after N  stop taking bytes after N bytes of the stream, like a Spectrum that
                   stops; the port stays open, so the PC's writes back up and block
 

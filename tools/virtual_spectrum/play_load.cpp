@@ -9,6 +9,13 @@ class TLoader {
     TLoader(TVirtualPort& port, const TLoadSettings& settings, const TDeadline& deadline)
         : port_(port), settings_(settings), deadline_(deadline) {}
 
+    // Takes nothing for the pause; false when the deadline comes first.
+    bool Pause(std::chrono::milliseconds pause) {
+        if (deadline_.SleepUntil(TDeadline::Clock::now() + pause)) return true;
+        result.end = TEnd::TimedOut;
+        return false;
+    }
+
     // Takes count more bytes, or fewer when the stop comes first.
     bool Take(std::size_t count) {
         if (settings_.stopAfter) {
@@ -44,6 +51,10 @@ TLoadResult PlayLoad(TVirtualPort& port, const TLoadSettings& settings, const TD
     TLoader loader(port, settings, deadline);
     bool whole = true;
     for (unsigned block = 0; block < settings.blocks && whole; ++block) {
+        if (const auto pause = settings.pauseBefore.find(block + 1);
+            pause != settings.pauseBefore.end() && !loader.Pause(pause->second)) {
+            return loader.result;
+        }
         const std::size_t at = loader.result.stream.size();
         whole = loader.Take(TBlockHeader::kSize);
         if (whole) {

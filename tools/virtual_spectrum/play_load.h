@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -13,6 +14,9 @@
 struct TLoadSettings {
     unsigned blocks = 1;  // a CODE autoloader is two: the loader program, then the code
     std::optional<std::size_t> stopAfter;
+    // Block number (from 1) -> how long the Spectrum takes nothing before that block's first
+    // byte, like a loader that runs or a loading screen that waits for a key.
+    std::map<unsigned, std::chrono::milliseconds> pauseBefore;
     std::chrono::milliseconds linger{2000};
 };
 
@@ -34,10 +38,11 @@ struct TLoadedBlock {
     }
 };
 
-// Plays LOAD *"b" for the given number of blocks. After the last byte it keeps the port open
-// until the PC closes its end or linger passes, so the PC's last write is not cut off. Having
-// stopped at stopAfter it takes nothing more and keeps the port open until the PC closes its
-// end or the deadline: the PC's writes back up in the pseudo-terminal and then block.
+// Plays LOAD *"b" for the given number of blocks, pausing before those it is told to. After the
+// last byte it keeps the port open until the PC closes its end or linger passes, so the PC's last
+// write is not cut off. Having stopped at stopAfter it takes nothing more and keeps the port open
+// until the PC closes its end or the deadline: the PC's writes back up in the pseudo-terminal and
+// then block.
 TLoadResult PlayLoad(TVirtualPort& port, const TLoadSettings& settings, const TDeadline& deadline);
 
 // The blocks a stream holds, read in order; the last may be cut short.
