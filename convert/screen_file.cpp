@@ -3,10 +3,14 @@
 #include "replacement_file.h"
 #include "source_file.h"
 
+std::string ScreenFileName(const std::string& savedPath) {
+    return savedPath + ".SCR";
+}
+
 void ConvertToScr(TTransferState& state, TActivityLog& log) {
     log.LogMessage("Converting to SCR", true);
     TSourceFile source(state.fileName);
-    TReplacementFile screen(state.fileName + ".$$$", state.fileName + ".SCR", source);
+    TReplacementFile screen(state.fileName + ".$$$", ScreenFileName(state.fileName), source);
     std::uint8_t* const buffer = state.WorkBuffer.data();
     source.ReadExactly(buffer, TBlockHeader::kSize);
     source.ReadExactly(buffer, kScreenLength);

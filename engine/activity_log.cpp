@@ -5,6 +5,19 @@
 #include <charconv>
 #include <cmath>
 
+namespace {
+
+// Stands between a log line's date and time and its message.
+constexpr char kMessageSeparator[] = " - ";
+
+}  // namespace
+
+std::string LogLineMessage(const std::string& line) {
+    const std::size_t separator = line.find(kMessageSeparator);
+    if (separator == std::string::npos) return line;
+    return line.substr(separator + sizeof kMessageSeparator - 1);
+}
+
 std::string PercentText(int position, int maximum) {
     if (maximum <= 0) return "100%";
     const long double ratio = static_cast<long double>(position) / maximum;
@@ -27,7 +40,7 @@ std::string RateText(long double rate, const std::string& decimalSeparator) {
 void TActivityLog::LogMessage(const std::string& message, bool select) {
     const std::string date = clock_.DateText();
     const std::string time = clock_.TimeText();
-    view_.AppendLogLine(date + ", " + time + " - " + message, select);
+    view_.AppendLogLine(date + ", " + time + kMessageSeparator + message, select);
     view_.RepaintPendingNow();
 }
 

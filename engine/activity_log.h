@@ -14,6 +14,9 @@ std::string PercentText(int position, int maximum);
 // The rate with two decimals and the given decimal separator ("%3.2f").
 std::string RateText(long double rate, const std::string& decimalSeparator);
 
+// A log line's message: what follows its date and time.
+std::string LogLineMessage(const std::string& line);
+
 // The activity log, the progress display and the transfer clock.
 // The progress maximum is the expected data length of the current transfer.
 class TActivityLog {

@@ -31,7 +31,7 @@ class TFileSend {
 bool TFileSend::Run(bool autoload) {
     TTransferState& state = context_.state;
     const bool screen =
-        state.transferFile.Size() == kScreenLength && UpperExtension(state.fileName) == ".SCR";
+        IsBareScreenFile(state.fileName, static_cast<std::uintmax_t>(state.transferFile.Size()));
     return screen ? SendScreen(autoload) : SendSnapshot(autoload);
 }
 

@@ -7,7 +7,7 @@ packages=(
   g++ cmake make pkg-config
   libgtest-dev
   qt6-base-dev qt6-serialport-dev qt6-svg-dev libgl-dev
-  zmakebas fuse-emulator-utils libspectrum-dev
+  zmakebas fuse-emulator-utils libspectrum-dev imagemagick
   fonts-liberation fonts-wine fonts-dejavu-core
   clang-format
 )

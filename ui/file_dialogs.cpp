@@ -20,3 +20,8 @@ std::optional<std::string> TQtFileDialogs::AskSaveFileName(QWidget* parent) {
 std::optional<std::string> TQtFileDialogs::AskOpenFileName(QWidget* parent) {
     return Ask(*MakeOpenDialog(parent, boxes_));
 }
+
+std::optional<std::string> TQtFileDialogs::AskPngFileName(QWidget* parent,
+                                                          const std::string& suggested) {
+    return Ask(*MakePngDialog(parent, boxes_, suggested));
+}

@@ -7,7 +7,8 @@
 
 class QWidget;
 
-// Asks the user for the file of a transfer. Tests answer these without a person.
+// Asks the user for the file of a transfer, or for a picture's file. Tests answer these
+// without a person.
 class IFileDialogs {
   public:
     virtual ~IFileDialogs() = default;
@@ -15,6 +16,9 @@ class IFileDialogs {
     virtual std::optional<std::string> AskSaveFileName(QWidget* parent) = 0;
     // The file to send, or nothing when the user cancels.
     virtual std::optional<std::string> AskOpenFileName(QWidget* parent) = 0;
+    // The PNG file to save a picture in, suggested first; nothing when the user cancels.
+    virtual std::optional<std::string> AskPngFileName(QWidget* parent,
+                                                      const std::string& suggested) = 0;
 };
 
 // The save and open dialogs on the screen.
@@ -24,6 +28,8 @@ class TQtFileDialogs : public IFileDialogs {
 
     std::optional<std::string> AskSaveFileName(QWidget* parent) override;
     std::optional<std::string> AskOpenFileName(QWidget* parent) override;
+    std::optional<std::string> AskPngFileName(QWidget* parent,
+                                              const std::string& suggested) override;
 
   private:
     IMessageBoxes& boxes_;

@@ -136,3 +136,15 @@ std::unique_ptr<TTransferFileDialog> MakeOpenDialog(QWidget* parent, IMessageBox
     dialog->selectFile(kInitialName);
     return dialog;
 }
+
+std::unique_ptr<TTransferFileDialog> MakePngDialog(QWidget* parent, IMessageBoxes& boxes,
+                                                   const std::string& suggested) {
+    auto dialog = std::make_unique<TTransferFileDialog>(parent, boxes);
+    dialog->setWindowTitle("Save as PNG");
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setDefaultSuffix("png");
+    dialog->SetFilters({"PNG Images (*.png)", "All Files (*.*)"});
+    dialog->selectFile(QFile::decodeName(suggested.c_str()));
+    return dialog;
+}

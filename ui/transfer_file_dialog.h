@@ -6,9 +6,9 @@
 
 #include "message_boxes.h"
 
-// The save and open dialogs of a transfer: Qt's own dialog widgets, so that these checks
-// run on every desktop. A name whose folder does not exist is refused, and so is, when
-// opening, a file that does not exist. A name with wildcards ("*", "?") filters the list
+// The save and open dialogs of a transfer, and the one for a picture: Qt's own dialog widgets, so
+// that these checks run on every desktop. A name whose folder does not exist is refused, and so is,
+// when opening, a file that does not exist. A name with wildcards ("*", "?") filters the list
 // instead of naming a file.
 class TTransferFileDialog : public QFileDialog {
     Q_OBJECT
@@ -38,3 +38,6 @@ class TTransferFileDialog : public QFileDialog {
 std::unique_ptr<TTransferFileDialog> MakeSaveDialog(QWidget* parent, IMessageBoxes& boxes);
 // "Open Zx Spectrum Snapshot File": the file to send.
 std::unique_ptr<TTransferFileDialog> MakeOpenDialog(QWidget* parent, IMessageBoxes& boxes);
+// "Save as PNG": the file to write a picture to, suggested is the name offered first.
+std::unique_ptr<TTransferFileDialog> MakePngDialog(QWidget* parent, IMessageBoxes& boxes,
+                                                   const std::string& suggested);

@@ -16,6 +16,8 @@
 #include "log_list.h"
 #include "port_rules.h"
 #include "receive.h"
+#include "screen_in_file.h"
+#include "screen_preview.h"
 #include "send.h"
 #include "send_progress_dialog.h"
 #include "tape_block_dialog.h"
@@ -63,6 +65,9 @@ void TFormMain::ConnectEvents() {
     connect(CmdPutFile, &QToolButton::clicked, this,
             [this] { Handle([this] { CmdPutFileClick(); }); });
     connect(CmdExit, &QPushButton::clicked, this, [this] { Handle([this] { CmdExitClick(); }); });
+    connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        Handle([this, item] { ListBox1DblClick(ListBox1->row(item)); });
+    });
     // Only a choice of the user's counts as a change, not the defaults set at start-up.
     for (QComboBox* selector : {CmbSpeed, CmbBufferSize}) {
         connect(selector, &QComboBox::activated, this,
@@ -162,6 +167,17 @@ void TFormMain::FormKeyUp(int key) {
         default:
             break;
     }
+}
+
+void TFormMain::ListBox1DblClick(int row) {
+    // A send holds the event loop until it ends, so this is only a safeguard: a preview
+    // must never take time from a send.
+    if (state_.sending || row < 0 || row >= ListBox1->count()) return;
+    const std::string path = LogLineMessage(ListBox1->item(row)->text().toStdString());
+    std::optional<std::vector<std::uint8_t>> screen = FindScreenInFile(path);
+    if (!screen) return;
+    auto* preview = new TScreenPreview(std::move(*screen), path, dialogs_, boxes_, this);
+    preview->show();
 }
 
 void TFormMain::FormClose() {

@@ -29,7 +29,8 @@ class TLogList;
 // The program's one window, FormMain: the link selectors, Get File and Put File, the
 // activity log with its progress display, and the instructions for the Spectrum user.
 // Its collaborators come from outside, so the window runs on a real port as well as on a
-// test's stand-ins. The controls carry their designed names as object names.
+// test's stand-ins. The controls carry their designed names as object names. A double-click
+// on a log line naming a screen opens a preview window beside it.
 class TFormMain : public QWidget, public ITransferView {
     Q_OBJECT
   public:
@@ -45,6 +46,8 @@ class TFormMain : public QWidget, public ITransferView {
     void CmdExitClick();
     void ComboBox1Change();
     void FormKeyUp(int key);
+    // A log line that names a file holding a screen opens a window with the picture.
+    void ListBox1DblClick(int row);
 
     // The activity log and progress display, as the transfers drive them.
     void AppendLogLine(const std::string& line, bool select) override;

@@ -1,11 +1,15 @@
-// Checks the tape images and listings against tools written elsewhere: zmakebas tokenises
-// BASIC text into a tape image, tzxlist reads TAP and TZX images.
+// Checks the tape images, listings and screen pictures against tools written elsewhere:
+// zmakebas tokenises BASIC text into a tape image, tzxlist reads TAP and TZX images,
+// ImageMagick draws a picture. All come from Debian and are installed by scripts/setup.sh;
+// a missing tool fails the test instead of skipping it.
 #include <array>
 #include <cstdio>
 #include <fstream>
 
 #include "external_tools.h"
 #include "receive_fixture.h"
+#include "screen_bytes.h"
+#include "screen_render.h"
 #include "send.h"
 
 namespace {
@@ -191,6 +195,39 @@ TEST_F(IndependentToolsTest, ZmakebasProgramsListAsTypedAndGiveTheSameTape) {
             EXPECT_EQ(WithoutSpacing(listed[i]), WithoutSpacing(typed[i])) << listed[i];
         }
     }
+}
+
+TEST(IndependentDrawingTest, ImageMagicksDrawingRendersPixelForPixel) {
+    const std::string convert = FindTool("convert");
+    ASSERT_FALSE(convert.empty()) << "convert not found; scripts/setup.sh installs ImageMagick";
+    // Blue shapes on yellow paper inside a red border of 32 pixels, as raw RGB; the shapes
+    // cross every third and character row at slants.
+    TTempDir tools;
+    const std::string drawing = tools.Path("drawing.rgb");
+    const TCommandResult drawn = RunCommand(
+        convert + " -size 256x192 xc:'#D7D700' +antialias -fill '#0000D7' -stroke '#0000D7'" +
+        " -draw 'circle 128,96 128,20' -draw 'rectangle 3,5 60,70'" +
+        " -draw 'line 0,191 255,0' -draw 'polygon 200,120 250,190 170,185'" +
+        " -draw 'point 255,191' -draw 'point 0,0' -bordercolor '#D70000' -border 32" +
+        " -depth 8 rgb:" + Quoted(drawing));
+    ASSERT_EQ(drawn.status, 0) << drawn.output;
+    const Bytes expected = ReadBytes(drawing);
+    ASSERT_EQ(expected.size(), 320u * 256u * 3u);
+
+    // The drawing's blue pixels become ink bits.
+    Bytes screen = BlankScreen(0x31);  // blue ink, yellow paper
+    for (int y = 0; y < 192; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            const std::size_t pixel = ((y + 32) * 320 + x + 32) * 3;
+            if (expected[pixel + 2] == 0xD7 && expected[pixel] == 0) SetInkPixel(screen, x, y);
+        }
+    }
+    TRenderOptions options;
+    options.borderColour = 2;
+    const TScreenPicture picture = RenderScreen(screen, options);
+    ASSERT_EQ(picture.width, 320);
+    ASSERT_EQ(picture.height, 256);
+    EXPECT_TRUE(picture.rgb == expected);
 }
 
 }  // namespace

@@ -18,10 +18,7 @@ void TRecordingView::ShowPercent(const std::string& text) {
 
 std::vector<std::string> TRecordingView::Messages() const {
     std::vector<std::string> messages;
-    for (const std::string& line : lines) {
-        const auto dash = line.find(" - ");
-        messages.push_back(dash == std::string::npos ? line : line.substr(dash + 3));
-    }
+    for (const std::string& line : lines) messages.push_back(LogLineMessage(line));
     return messages;
 }
 

@@ -70,6 +70,20 @@ TEST_F(FileDialogsTest, TheOpenDialogIsSetUpAsDesigned) {
     EXPECT_TRUE(dialog->isSizeGripEnabled());
 }
 
+TEST_F(FileDialogsTest, ThePngDialogOffersTheSuggestedFileInItsFolder) {
+    const std::string suggested = dir.Path("got.snp.png");
+    auto dialog = MakePngDialog(nullptr, boxes, suggested);
+    EXPECT_EQ(dialog->windowTitle(), "Save as PNG");
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(dialog->defaultSuffix(), "png");
+    EXPECT_EQ(dialog->nameFilters(), QStringList({"PNG Images (*.png)", "All Files (*.*)"}));
+    EXPECT_EQ(dialog->directory().absolutePath().toStdString(), dir.Root().string());
+    EXPECT_EQ(dialog->findChild<QLineEdit*>("fileNameEdit")->text(), "got.snp.png");
+    EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite)) << "asks first";
+    dialog->accept();
+    EXPECT_EQ(dialog->ChosenPath(), suggested);
+}
+
 TEST_F(FileDialogsTest, FiltersShowTheirPatternsWithAllFilesMeaningEveryFile) {
     auto dialog = MakeSaveDialog(nullptr, boxes);
     dialog->setDirectory(QString::fromStdString(dir.Root().string()));

@@ -32,10 +32,7 @@ std::vector<QString> TFormFixture::LogLines() const {
 
 std::vector<std::string> TFormFixture::LogMessages() const {
     std::vector<std::string> messages;
-    for (const QString& line : LogLines()) {
-        const qsizetype dash = line.indexOf(" - ");
-        messages.push_back((dash < 0 ? line : line.mid(dash + 3)).toStdString());
-    }
+    for (const QString& line : LogLines()) messages.push_back(LogLineMessage(line.toStdString()));
     return messages;
 }
 

@@ -41,8 +41,7 @@ class FormVirtualSpectrumTest : public ::testing::Test {
         std::vector<std::string> messages;
         const auto* list = form.findChild<QListWidget*>("ListBox1");
         for (int row = 0; row < list->count(); ++row) {
-            const QString line = list->item(row)->text();
-            messages.push_back(line.mid(line.indexOf(" - ") + 3).toStdString());
+            messages.push_back(LogLineMessage(list->item(row)->text().toStdString()));
         }
         return messages;
     }

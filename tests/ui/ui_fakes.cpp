@@ -38,3 +38,9 @@ std::optional<std::string> TScriptedDialogs::AskOpenFileName(QWidget*) {
     ++openAsked;
     return NextAnswer(openAnswers);
 }
+
+std::optional<std::string> TScriptedDialogs::AskPngFileName(QWidget*,
+                                                            const std::string& suggested) {
+    pngSuggested.push_back(suggested);
+    return NextAnswer(pngAnswers);
+}

@@ -36,9 +36,13 @@ class TScriptedDialogs : public IFileDialogs {
   public:
     std::optional<std::string> AskSaveFileName(QWidget* parent) override;
     std::optional<std::string> AskOpenFileName(QWidget* parent) override;
+    std::optional<std::string> AskPngFileName(QWidget* parent,
+                                              const std::string& suggested) override;
 
     std::deque<std::optional<std::string>> saveAnswers;
     std::deque<std::optional<std::string>> openAnswers;
+    std::deque<std::optional<std::string>> pngAnswers;
     int saveAsked = 0;
     int openAsked = 0;
+    std::vector<std::string> pngSuggested;
 };

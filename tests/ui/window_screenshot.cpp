@@ -3,43 +3,29 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QPixmap>
-#include <cstdio>
-#include <cstdlib>
 
-#include "application_setup.h"
 #include "form_fixture.h"
+#include "screenshot_tool.h"
 #include "temp_dir.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FILE.png\n", argv[0]);
-        return 2;
-    }
-    const QString output = QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[1]));
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication application(argc, argv);
-    SetUpApplication(application);
-
-    // The received file goes to a temporary folder, named as a user would name it.
-    TTempDir dir;
-    QDir::setCurrent(QString::fromStdString(dir.Root().string()));
-    TFormFixture f({"ttyS0", "ttyUSB0"});
-    f.Find<QComboBox>("CmbComPort")->setCurrentIndex(1);
-    f.Find<QComboBox>("CmbSpeed")->setCurrentText("19200");
-    f.dialogs.saveAnswers.push_back("screen.tap");
-    f.form->show();
-    f.form->CmdGetFileClick();
-    const Bytes stream = CodeStream(16384, 6912);
-    f.clock.Set(0, 10, 20, 26, 250);
-    f.link.Deliver(stream);
-    f.form->PortRxChar(100);
-    f.clock.Set(0, 10, 20, 30, 0);
-    f.form->PortRxChar(static_cast<qint64>(f.link.incoming.size()));
-    QApplication::processEvents();
-    if (!f.form->grab().save(output)) {
-        std::fprintf(stderr, "cannot write %s\n", argv[1]);
-        return 1;
-    }
-    return 0;
+    return RunScreenshotTool(argc, argv, [] {
+        // The received file goes to a temporary folder, named as a user would name it.
+        TTempDir dir;
+        QDir::setCurrent(QString::fromStdString(dir.Root().string()));
+        TFormFixture f({"ttyS0", "ttyUSB0"});
+        f.Find<QComboBox>("CmbComPort")->setCurrentIndex(1);
+        f.Find<QComboBox>("CmbSpeed")->setCurrentText("19200");
+        f.dialogs.saveAnswers.push_back("screen.tap");
+        f.form->show();
+        f.form->CmdGetFileClick();
+        const Bytes stream = CodeStream(16384, 6912);
+        f.clock.Set(0, 10, 20, 26, 250);
+        f.link.Deliver(stream);
+        f.form->PortRxChar(100);
+        f.clock.Set(0, 10, 20, 30, 0);
+        f.form->PortRxChar(static_cast<qint64>(f.link.incoming.size()));
+        QApplication::processEvents();
+        return f.form->grab();
+    });
 }
