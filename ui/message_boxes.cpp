@@ -4,10 +4,12 @@
 
 namespace {
 
-void ShowBox(QMessageBox::Icon icon, QWidget* parent, const QString& caption, const QString& text) {
-    QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+QMessageBox::StandardButton ShowBox(QMessageBox::Icon icon, QWidget* parent, const QString& caption,
+                                    const QString& text,
+                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok) {
+    QMessageBox box(icon, caption, text, buttons, parent);
     box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 }  // namespace
@@ -18,4 +20,9 @@ void TQtMessageBoxes::ShowError(QWidget* parent, const QString& caption, const Q
 
 void TQtMessageBoxes::ShowWarning(QWidget* parent, const QString& caption, const QString& text) {
     ShowBox(QMessageBox::Warning, parent, caption, text);
+}
+
+bool TQtMessageBoxes::AskYesNo(QWidget* parent, const QString& caption, const QString& text) {
+    return ShowBox(QMessageBox::Question, parent, caption, text,
+                   QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }

@@ -12,6 +12,8 @@ class IMessageBoxes {
     virtual void ShowError(QWidget* parent, const QString& caption, const QString& text) = 0;
     // Warning icon and one OK button.
     virtual void ShowWarning(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // Question icon, Yes and No buttons; true for Yes.
+    virtual bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) = 0;
 };
 
 // The boxes on the screen, modal to the whole application.
@@ -19,4 +21,5 @@ class TQtMessageBoxes : public IMessageBoxes {
   public:
     void ShowError(QWidget* parent, const QString& caption, const QString& text) override;
     void ShowWarning(QWidget* parent, const QString& caption, const QString& text) override;
+    bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) override;
 };

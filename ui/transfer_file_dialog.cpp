@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QSettings>
 
+#include "tape_send.h"
+
 namespace {
 
 constexpr char kSnapshotFilter[] = "Dazov Snapshot Files (*.snp;*.dazov)";
@@ -19,6 +21,13 @@ QString PatternsOf(const QString& filter) {
     static const QRegularExpression inParentheses(R"(\(([^()]*)\)\s*$)");
     const QRegularExpressionMatch match = inParentheses.match(filter);
     return match.hasMatch() ? match.captured(1) : filter;
+}
+
+// "Tape Images (*.tap;*.tzx;*.pzx)": the images a send offers block by block.
+QString TapeImagesFilter() {
+    QStringList patterns;
+    for (const char* extension : kTapeImageExtensions) patterns << QString("*") + extension;
+    return "Tape Images (" + patterns.join(';') + ")";
 }
 
 bool HasWildcards(const QString& name) {
@@ -122,7 +131,8 @@ std::unique_ptr<TTransferFileDialog> MakeOpenDialog(QWidget* parent, IMessageBox
     dialog->setWindowTitle("Open Zx Spectrum Snapshot File");
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->SetFilters({kSnapshotFilter, "Screen Files (*.scr)", "All Files (*.*)"});
+    dialog->SetFilters(
+        {kSnapshotFilter, "Screen Files (*.scr)", TapeImagesFilter(), "All Files (*.*)"});
     dialog->selectFile(kInitialName);
     return dialog;
 }

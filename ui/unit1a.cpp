@@ -10,19 +10,28 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "application_title.h"
 #include "error_box.h"
+#include "event_loop_send_control.h"
 #include "log_list.h"
 #include "port_rules.h"
 #include "receive.h"
 #include "screen_in_file.h"
 #include "screen_preview.h"
 #include "send.h"
+#include "send_progress_dialog.h"
+#include "tape_block_dialog.h"
+#include "tape_reader.h"
+#include "tape_rows.h"
+#include "tape_send.h"
 
 namespace {
 
 constexpr char kNoPortWarning[] =
     "Warning: No serial ports are installed on your system.\n"
     "Dazov will continue, but may not work correctly.";
+constexpr char kCloseDuringSend[] =
+    "A tape is being sent to the Spectrum.\nCancel the send and close the window?";
 
 }  // namespace
 
@@ -100,8 +109,40 @@ void TFormMain::CmdPutFileClick() {
     const std::optional<std::string> path = dialogs_.AskOpenFileName(this);
     if (!path) return;
     ListBox1->setFocus();
+    if (IsTapeImagePath(*path)) return PutTape(*path);
     // A single file is sent with the window held until the send ends.
     SendFile(context_, LineSettings(), *path, ChkAutoLoader->isChecked(), heldSend_);
+}
+
+// A tape goes block by block as the Spectrum's loader asks for them, which can take
+// minutes, so the window stays live and the send can be cancelled.
+void TFormMain::PutTape(const std::string& path) {
+    const TTapeImage tape = ReadTapeImage(path);
+    const std::vector<TTapeRow> rows = TapeRows(tape);
+    TTapeBlockDialog blocks(this, path, tape.notes, rows);
+    if (blocks.exec() != QDialog::Accepted) return;
+    const TTapeSendChoice choice = blocks.Choice();
+    RunLiveSend(path, [&](ISendControl& control) {
+        SendTape(context_, LineSettings(), path, rows, choice, control);
+    });
+}
+
+void TFormMain::RunLiveSend(const std::string& path,
+                            const std::function<void(ISendControl&)>& send) {
+    TEventLoopSendControl control;
+    {
+        TSendProgressDialog progress(this, path, control);
+        progress.show();
+        liveSend_ = &control;
+        closeAfterSend_ = false;
+        struct TLiveSendEnd {
+            TFormMain& form;
+            ~TLiveSendEnd() { form.liveSend_ = nullptr; }
+        } liveSendEnd{*this};
+        send(control);
+    }
+    // The user asked to close while the send ran; it has ended now.
+    if (closeAfterSend_) close();
 }
 
 void TFormMain::CmdExitClick() {
@@ -144,6 +185,15 @@ void TFormMain::FormClose() {
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
+    if (liveSend_ != nullptr) {
+        // The send runs beneath this event; the window closes once it has ended.
+        event->ignore();
+        if (boxes_.AskYesNo(this, kApplicationTitle, kCloseDuringSend)) {
+            closeAfterSend_ = true;
+            liveSend_->Cancel();
+        }
+        return;
+    }
     Handle([this] { FormClose(); });
     // The main window always closes, ending the program, whether or not a transfer is open.
     event->accept();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ class QProgressBar;
 class QPushButton;
 class QToolButton;
 class TBevel;
+class TEventLoopSendControl;
 class TLogList;
 
 // The program's one window, FormMain: the link selectors, Get File and Put File, the
@@ -70,6 +72,9 @@ class TFormMain : public QWidget, public ITransferView {
     void FormCreate();
     void FormClose();
     TLineSettings LineSettings() const;
+    void PutTape(const std::string& path);
+    // Runs a send with the window live and a progress dialog to cancel it from.
+    void RunLiveSend(const std::string& path, const std::function<void(ISendControl&)>& send);
     bool IsKeyForForm(QObject* receiver) const;
     template <typename Handler>
     void Handle(Handler&& handler);
@@ -81,6 +86,9 @@ class TFormMain : public QWidget, public ITransferView {
     TActivityLog log_;
     TTransferContext context_;
     TUninterruptedSend heldSend_;
+    // The send that keeps the window live, while it runs; a close waits for its end.
+    TEventLoopSendControl* liveSend_ = nullptr;
+    bool closeAfterSend_ = false;
     // A transfer without data has no range to show; the bar is then full or empty as the
     // percentage says.
     bool noDataLength_ = false;

@@ -1,6 +1,7 @@
 // Checks the tape images, listings and screen pictures against tools written elsewhere:
 // zmakebas tokenises BASIC text into a tape image, tzxlist reads TAP and TZX images,
-// ImageMagick draws a picture.
+// ImageMagick draws a picture. All come from Debian and are installed by scripts/setup.sh;
+// a missing tool fails the test instead of skipping it.
 #include <array>
 #include <cstdio>
 #include <fstream>

@@ -2,11 +2,14 @@
 
 #include "byte_streams.h"
 #include "event_loop.h"
+#include "external_tools.h"
 #include "fakes.h"
 #include "qt_serial_link.h"
 #include "receive.h"
 #include "send.h"
 #include "standard_conversions.h"
+#include "tape_builders.h"
+#include "tape_send.h"
 #include "temp_dir.h"
 #include "virtual_spectrum_process.h"
 
@@ -100,6 +103,62 @@ TEST_F(VirtualSpectrumTest, ASpectrumThatStopsTakingBytesGivesATransferError) {
     EXPECT_FALSE(state.sending);
     EXPECT_FALSE(link.IsOpen());
     EXPECT_EQ(spectrum.Wait(10s), 0) << spectrum.Err();
+}
+
+// The program zmakebas makes of the BASIC text, autostarting at line 10: the bytes of
+// loader.tap, which it leaves in dir.
+Bytes ZmakebasTape(const TTempDir& dir, const std::string& basic) {
+    const std::string zmakebas = FindTool("zmakebas");
+    EXPECT_FALSE(zmakebas.empty()) << "zmakebas not found; scripts/setup.sh installs it";
+    WriteBytes(dir.Path("loader.bas"), TextBytes(basic));
+    const TCommandResult made =
+        RunCommand(zmakebas + " -a 10 -n loader -o " + Quoted(dir.Path("loader.tap")) + " " +
+                   Quoted(dir.Path("loader.bas")));
+    EXPECT_EQ(made.status, 0) << made.output;
+    return ReadBytes(dir.Path("loader.tap"));
+}
+
+TEST_F(VirtualSpectrumTest, PutsATapeWithItsLoaderRewrittenBlockAfterBlock) {
+    const Bytes screen = PatternBytes(6912, 7, 1);
+    const Bytes code = PatternBytes(500, 3, 2);
+    const Bytes tape = Concat(
+        {ZmakebasTape(dir,
+                      "10 CLEAR 24999: LOAD \"\"SCREEN$: LOAD \"\"CODE: RANDOMIZE USR 25000\n"),
+         TapBlock(0, TapeHeaderData(3, "picture", 6912, 16384, 32768)), TapBlock(255, screen),
+         TapBlock(0, TapeHeaderData(3, "game", 500, 25000, 32768)), TapBlock(255, code)});
+    WriteBytes(dir.Path("game.tap"), tape);
+    // What the Spectrum must get first: the loader as if typed with LOAD *"b".
+    TTempDir expectedDir;
+    ZmakebasTape(expectedDir,
+                 "10 CLEAR 24999: LOAD *\"b\"SCREEN$: LOAD *\"b\"CODE: "
+                 "RANDOMIZE USR 25000\n");
+    const std::vector<TTapeRow> rewritten = TapeRows(ReadTapeImage(expectedDir.Path("loader.tap")));
+    ASSERT_EQ(rewritten.size(), 1u);
+    const Bytes program = rewritten[0].data;
+    const auto length = static_cast<std::uint8_t>(program.size());
+
+    // The loader takes its time before the screen, longer than a byte's time-out.
+    TVirtualSpectrumProcess spectrum({"load", "--link", linkPath, "--out", dir.Path("got.snp"),
+                                      "--blocks", "3", "--pause-before", "2:1.5", "--timeout",
+                                      "20"});
+    ASSERT_TRUE(spectrum.WaitForLink(linkPath, 10s)) << spectrum.Err();
+    const std::vector<TTapeRow> rows = TapeRows(ReadTapeImage(dir.Path("game.tap")));
+    SendTape(context, settings, dir.Path("game.tap"), rows, {{{1, {}}, {2, {}}, {3, {}}}, true},
+             uninterrupted);
+    EXPECT_EQ(spectrum.Wait(10s), 0) << spectrum.Err();
+    EXPECT_EQ(ReadBytes(dir.Path("got.snp")),
+              Concat({{0, length, 0, 0x05, 0x5D, length, 0, 10, 0},
+                      program,
+                      {3, 0x00, 0x1B, 0x00, 0x40, 0xFF, 0xFF, 0xFF, 0xFF},
+                      screen,
+                      {3, 0xF4, 0x01, 0xA8, 0x61, 0xFF, 0xFF, 0xFF, 0xFF},
+                      code}));
+    const auto messages = view.Messages();
+    EXPECT_EQ(messages[1], "Line 10: LOAD \"\"SCREEN$ → LOAD *\"b\"SCREEN$");
+    EXPECT_EQ(messages[2], "Line 10: LOAD \"\"CODE → LOAD *\"b\"CODE");
+    EXPECT_EQ(messages.back(), "Transfer completed (0.00Kb/sec)");
+    EXPECT_FALSE(state.sending);
+    EXPECT_FALSE(link.IsOpen());
 }
 
 }  // namespace

@@ -41,11 +41,20 @@ bool TFakeLink::HandOver(std::uint8_t byte, std::chrono::milliseconds) {
     return true;
 }
 
+bool TFakeLink::Holding() const {
+    return holdSteps > 0 && static_cast<long>(written.size()) == holdAt + 1;
+}
+
 bool TFakeLink::AwaitSent(std::chrono::milliseconds) {
+    if (Holding()) {
+        --holdSteps;
+        return false;
+    }
     return acceptLimit < 0 || static_cast<long>(written.size()) <= acceptLimit;
 }
 
 void TFakeLink::DiscardUnsent() {
+    if (Holding()) written.pop_back();
     if (acceptLimit >= 0 && static_cast<long>(written.size()) > acceptLimit) {
         written.resize(static_cast<std::size_t>(acceptLimit));
     }

@@ -72,8 +72,13 @@ class TFakeLink : public ISerialLink {
     std::string readError;              // non-empty: Read throws this
     long acceptLimit = -1;              // >= 0: bytes after this many are never sent
     std::string adapterWarning;         // what AdapterWarning says
+    long holdAt = -1;                   // >= 0: the byte at this place is sent only after
+    long holdSteps = 0;                 //   this many steps of waiting
     std::vector<std::uint8_t> written;  // bytes sent, in order
     std::deque<std::uint8_t> incoming;
+
+  private:
+    bool Holding() const;
 };
 
 // A view, clock and link with a log over them, and a transfer context on a fresh state.

@@ -21,6 +21,14 @@ void TRecordingBoxes::ShowWarning(QWidget* parent, const QString& caption, const
     shown.push_back({"warning", caption, text, parent, parent != nullptr && parent->isVisible()});
 }
 
+bool TRecordingBoxes::AskYesNo(QWidget* parent, const QString& caption, const QString& text) {
+    shown.push_back({"question", caption, text, parent, parent != nullptr && parent->isVisible()});
+    if (answers.empty()) return false;
+    const bool answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
 std::optional<std::string> TScriptedDialogs::AskSaveFileName(QWidget*) {
     ++saveAsked;
     return NextAnswer(saveAnswers);

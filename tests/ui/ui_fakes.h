@@ -15,7 +15,7 @@ class QWidget;
 class TRecordingBoxes : public IMessageBoxes {
   public:
     struct TBox {
-        std::string kind;  // "error" or "warning"
+        std::string kind;  // "error", "warning" or "question"
         QString caption;
         QString text;
         QWidget* parent = nullptr;
@@ -24,8 +24,11 @@ class TRecordingBoxes : public IMessageBoxes {
 
     void ShowError(QWidget* parent, const QString& caption, const QString& text) override;
     void ShowWarning(QWidget* parent, const QString& caption, const QString& text) override;
+    // Recorded as "question"; each takes the next answer (none left = No).
+    bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) override;
 
     std::vector<TBox> shown;
+    std::deque<bool> answers;
 };
 
 // File dialogs answered from a script: each ask takes the next answer (nothing = cancel).

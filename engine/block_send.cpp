@@ -1,0 +1,59 @@
+#include "block_send.h"
+
+#include "errors.h"
+#include "send_session.h"
+#include "setup_port.h"
+
+namespace {
+
+// A block whose data disagrees with its header would leave the Spectrum waiting or
+// take bytes of the next block as its own.
+void CheckBlocks(const std::vector<TOutgoingBlock>& blocks) {
+    if (blocks.empty()) throw TransferError("No block to send");
+    for (const TOutgoingBlock& block : blocks) {
+        if (block.data.size() != block.header.Length()) {
+            throw TransferError("A block of " + std::to_string(block.data.size()) +
+                                " bytes under a header announcing " +
+                                std::to_string(block.header.Length()));
+        }
+    }
+}
+
+bool SendEach(TTransferContext& context, TSendSession& session,
+              const std::vector<TOutgoingBlock>& blocks) {
+    TTransferState& state = context.state;
+    TActivityLog& log = context.log;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        if (i > 0) {
+            // The last block's report comes with the end of the send.
+            log.StopClock(state);
+            log.ReportCompletion(state, session.HeaderComplete());
+            log.LogMessage("Waiting for the Spectrum to load block " + std::to_string(i + 1) +
+                               " of " + std::to_string(blocks.size()),
+                           true);
+        }
+        const std::vector<std::uint8_t>& data = blocks[i].data;
+        std::size_t next = 0;
+        const TByteWait firstByteWait = i == 0 ? TByteWait::WithinTimeout : TByteWait::WithoutLimit;
+        if (!session.SendBlock(blocks[i].header, firstByteWait, [&] { return data[next++]; })) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void SendBlocks(TTransferContext& context, const TLineSettings& settings, const std::string& source,
+                const std::vector<std::string>& notes, const std::vector<TOutgoingBlock>& blocks,
+                ISendControl& control) {
+    CheckBlocks(blocks);
+    TTransferState& state = context.state;
+    state.fileName = source;
+    context.log.LogMessage(source, true);
+    for (const std::string& note : notes) context.log.LogMessage(note, true);
+    state.direction = 2;
+    SetupPort(context.link, settings, context.log);
+    RunSend(context, control,
+            [&](TSendSession& session) { return SendEach(context, session, blocks); });
+}

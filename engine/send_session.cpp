@@ -1,0 +1,62 @@
+#include "send_session.h"
+
+bool TSendSession::Write(std::uint8_t byte, TByteWait wait) {
+    if (!control_.KeepGoing()) {
+        failure_ = TByteResult::Stopped;
+        return false;
+    }
+    failure_ = WriteByte(context_.link, control_, byte, wait);
+    return failure_ == TByteResult::Sent;
+}
+
+bool TSendSession::SendHeader(const TBlockHeader& header, TByteWait firstByteWait) {
+    TTransferState& state = context_.state;
+    TActivityLog& log = context_.log;
+    state.header = header;
+    log.LogHeader(header, "Put");
+    for (std::size_t i = 0; i < header.bytes.size(); ++i) {
+        if (!Write(header.bytes[i], i == 0 ? firstByteWait : TByteWait::WithinTimeout)) {
+            return false;
+        }
+    }
+    log.SetProgressMaximum(header.Length());
+    log.StartClock(state);
+    headerComplete_ = true;
+    state.byteCount = 0;
+    log.ProgressReset();
+    return true;
+}
+
+TSendEnd TSendSession::Failure() const {
+    return failure_ == TByteResult::Stopped ? TSendEnd::Stopped : TSendEnd::NotTaken;
+}
+
+void EndSend(TTransferContext& context, TSendEnd end, bool headerComplete) {
+    TTransferState& state = context.state;
+    TActivityLog& log = context.log;
+    switch (end) {
+        case TSendEnd::Completed:
+            log.StopClock(state);
+            break;
+        case TSendEnd::NotTaken:
+            log.LogMessage("Transfer Error", true);
+            break;
+        case TSendEnd::Stopped:
+            log.LogMessage("Transfer cancelled", true);
+            break;
+        case TSendEnd::Failed:
+            break;
+    }
+    context.link.Close();
+    if (end == TSendEnd::Completed) {
+        log.ReportCompletion(state, headerComplete);
+    } else {
+        log.ProgressReset();
+    }
+    state.sending = false;
+    if (end == TSendEnd::Failed) {
+        state.transferFile.Discard();
+    } else {
+        state.transferFile.Close();
+    }
+}

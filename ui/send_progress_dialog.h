@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDialog>
+#include <string>
+
+class TEventLoopSendControl;
+
+// The small window beside the main one while a send runs: what is being sent and a
+// Cancel button that stops the send. It is not modal, so the main window with its log
+// and progress bar stays in reach; closing it cancels as well.
+class TSendProgressDialog : public QDialog {
+    Q_OBJECT
+  public:
+    TSendProgressDialog(QWidget* parent, const std::string& path, TEventLoopSendControl& control);
+
+    void reject() override;
+
+  private:
+    TEventLoopSendControl& control_;
+};
