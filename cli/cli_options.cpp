@@ -7,6 +7,7 @@
 #include <map>
 
 #include "exit_codes.h"
+#include "screen_image.h"
 
 namespace {
 
@@ -48,6 +49,21 @@ int ParseBaud(const std::string& text) {
     ThrowUsage("--baud takes one of " + LineSpeedsText() + ", not '" + text + "'");
 }
 
+int ParseBorder(const std::string& text) {
+    const int colour = ParseWhole("--border", text);
+    if (colour > 7) ThrowUsage("--border takes a colour from 0 to 7, not '" + text + "'");
+    return colour;
+}
+
+int ParseScale(const std::string& text) {
+    const int scale = ParseWhole("--scale", text);
+    if (scale < 1 || scale > kLargestScale) {
+        ThrowUsage("--scale takes a whole number from 1 to " + std::to_string(kLargestScale) +
+                   ", not '" + text + "'");
+    }
+    return scale;
+}
+
 double ParseSeconds(const std::string& text) {
     double seconds = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
@@ -73,6 +89,8 @@ const std::map<std::string, TOptionRule>& OptionRules() {
         {"--blocks", {{C::Send}, true, [](O& o, S v) { o.blocks = v; }}},
         {"--keep-loader", {{C::Send}, false, [](O& o, S) { o.keepLoader = true; }}},
         {"--list", {{C::Info}, false, [](O& o, S) { o.list = true; }}},
+        {"--border", {{C::Convert}, true, [](O& o, S v) { o.borderColour = ParseBorder(v); }}},
+        {"--scale", {{C::Convert}, true, [](O& o, S v) { o.scale = ParseScale(v); }}},
     };
     return rules;
 }

@@ -22,6 +22,8 @@ struct TCliOptions {
     std::string blocks;
     bool keepLoader = false;
     bool list = false;
+    std::optional<int> borderColour;  // a PNG's border, 0 to 7; none without --border
+    int scale = 1;                    // a PNG's enlargement
     std::vector<std::string> files;
 };
 

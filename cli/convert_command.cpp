@@ -18,17 +18,34 @@
 
 namespace {
 
-using TConversion = std::function<void(const TConversionPaths&, TTransferState&, TActivityLog&)>;
+using TConversion = std::function<void(const TConversionPaths&, const TCliOptions&, TTransferState&,
+                                       TActivityLog&)>;
 
-// The screen drawn at its own size, 256 x 192, flashing cells in their first phase.
-void WritePicture(const TConversionPaths& paths, TTransferState& state, TActivityLog& log) {
+// A conversion that takes no option of the command line.
+template <void (*Convert)(const TConversionPaths&, TTransferState&, TActivityLog&)>
+void WithoutOptions(const TConversionPaths& paths, const TCliOptions&, TTransferState& state,
+                    TActivityLog& log) {
+    Convert(paths, state, log);
+}
+
+template <bool Tzx>
+void WriteTape(const TConversionPaths& paths, const TCliOptions&, TTransferState& state,
+               TActivityLog& log) {
+    WriteTapeImage(paths, Tzx, state, log);
+}
+
+// The screen drawn with the border and scale asked for, flashing cells in their first phase.
+void WritePicture(const TConversionPaths& paths, const TCliOptions& options, TTransferState& state,
+                  TActivityLog& log) {
     log.LogMessage("Drawing the screen as PNG", true);
     TSourceFile source(paths.snapshot);
     std::uint8_t* const buffer = state.WorkBuffer.data();
     source.ReadExactly(buffer, TBlockHeader::kSize);
     source.ReadExactly(buffer, kScreenLength);
     source.Close();
-    SaveScreenPng(paths.target, {buffer, kScreenLength}, {}, 1);
+    TRenderOptions render;
+    render.borderColour = options.borderColour;
+    SaveScreenPng(paths.target, {buffer, kScreenLength}, render, options.scale);
     log.LogMessage("Conversion completed", true);
 }
 
@@ -42,20 +59,15 @@ struct TOutputKind {
 const std::map<std::string, TOutputKind>& OutputKinds() {
     static const auto anyBlock = [](const TBlockHeader&) { return true; };
     static const std::map<std::string, TOutputKind> kinds = {
-        {".TAP",
-         {anyBlock, "",
-          [](const TConversionPaths& p, TTransferState& s, TActivityLog& l) {
-              WriteTapeImage(p, false, s, l);
-          }}},
-        {".TZX",
-         {anyBlock, "",
-          [](const TConversionPaths& p, TTransferState& s, TActivityLog& l) {
-              WriteTapeImage(p, true, s, l);
-          }}},
-        {".HLS", {anyBlock, "", WriteHeaderless}},
+        {".TAP", {anyBlock, "", WriteTape<false>}},
+        {".TZX", {anyBlock, "", WriteTape<true>}},
+        {".HLS", {anyBlock, "", WithoutOptions<WriteHeaderless>}},
         {".BAS",
-         {[](const TBlockHeader& h) { return h.Type() == 0; }, "a program", WriteBasicText}},
-        {".SCR", {[](const TBlockHeader& h) { return h.IsScreen(); }, "a screen", WriteScreenFile}},
+         {[](const TBlockHeader& h) { return h.Type() == 0; }, "a program",
+          WithoutOptions<WriteBasicText>}},
+        {".SCR",
+         {[](const TBlockHeader& h) { return h.IsScreen(); }, "a screen",
+          WithoutOptions<WriteScreenFile>}},
         {".PNG", {[](const TBlockHeader& h) { return h.IsScreen(); }, "a screen", WritePicture}},
     };
     return kinds;
@@ -68,6 +80,9 @@ int RunConvert(const TCliOptions& options, TConsoleView& view) {
     const std::string& output = options.files[1];
     CheckOutputPath(output, options.force, input);
     const std::string extension = UpperExtension(output);
+    if (extension != ".PNG" && (options.borderColour || options.scale != 1)) {
+        ThrowUsage("--border and --scale go with a .png OUTPUT");
+    }
     const auto kind = OutputKinds().find(extension);
     if (kind == OutputKinds().end()) {
         ThrowUsage(
@@ -87,7 +102,7 @@ int RunConvert(const TCliOptions& options, TConsoleView& view) {
     TActivityLog log(view, clock);
     auto state = std::make_unique<TTransferState>();
     try {
-        kind->second.convert(IntoFile(input, output), *state, log);
+        kind->second.convert(IntoFile(input, output), options, *state, log);
     } catch (const std::exception& error) {
         throw TCliFailure(kExitFailed, error.what());
     }

@@ -59,18 +59,23 @@ the extension of FILE chooses a snapshot (.snp, .dazov, anything else), a tape i
 constexpr char kSend[] = R"(Usage: dazov-cli send --port PORT [--baud N] [--autoload] [--quiet] FILE
 
 Sends FILE to a Spectrum waiting in LOAD *"b", byte by byte, as Put File does: a
-snapshot file as it is, a 6912-byte .scr file behind a screen header made for it.
+snapshot file as it is, a 6912-byte .scr file behind a screen header made for it, a
+tape image block by block, its BASIC loader made to load from the serial line.
 
   --port PORT    a name from 'dazov-cli ports' (ttyUSB0) or a path (/dev/ttyUSB0)
   --baud N       the speed, as set on the Spectrum
   --autoload     send a one-line loader ahead of a code block, so that a plain
                  LOAD *"b" on the Spectrum fetches the code by itself
   --quiet        print only errors
-  --blocks LIST, --keep-loader
-                 for tape images (.tap, .tzx), which cannot be sent yet
+  --blocks LIST  for a tape image (.tap, .tzx, .pzx): the blocks to send, as
+                 'dazov-cli info' numbers them (1,3-4); by default those a
+                 standard loader loads
+  --keep-loader  send a tape's BASIC loader as it is, instead of making its
+                 LOAD "" statements load from the serial line
 )";
 
-constexpr char kConvert[] = R"(Usage: dazov-cli convert [--force] [--quiet] INPUT OUTPUT
+constexpr char kConvert[] = R"(Usage: dazov-cli convert [--force] [--quiet] [--border N] [--scale K]
+                        INPUT OUTPUT
 
 Turns INPUT, a block saved as a snapshot file, into OUTPUT, byte for byte what a
 receive into OUTPUT's name would have made. OUTPUT's extension chooses:
@@ -80,6 +85,8 @@ receive into OUTPUT's name would have made. OUTPUT's extension chooses:
   .scr           the 6912 bytes of a screen
   .png           a picture of a screen, 256 x 192
 
+  --border N     for .png: a border of colour N (0 to 7, as BORDER), 32 pixels wide
+  --scale K      for .png: every pixel K x K (1 to 16)
   --force        replace OUTPUT if it exists (never INPUT itself)
   --quiet        print only errors
 )";
@@ -87,7 +94,8 @@ receive into OUTPUT's name would have made. OUTPUT's extension chooses:
 constexpr char kInfo[] = R"(Usage: dazov-cli info [--list] FILE
 
 Shows what FILE holds: a snapshot's header as the activity log writes it, and its kind;
-a 6912-byte .scr file as the screen it is. Tape images cannot be read yet.
+a 6912-byte .scr file as the screen it is; a tape image's blocks, numbered for
+'dazov-cli send --blocks', with its text and archive notes.
 
   --list         print a program's listing as well
 )";

@@ -9,6 +9,7 @@
 #include "file_name.h"
 #include "snapshot_file.h"
 #include "source_file.h"
+#include "tape_choice.h"
 
 namespace {
 
@@ -38,8 +39,10 @@ void ListTo(const std::string& path, std::ostream& out) {
 
 int RunInfo(const TCliOptions& options, std::ostream& out) {
     const std::string& path = options.files[0];
-    if (IsTapeImageName(path)) {
-        ThrowUsage("Cannot read tape images yet: info takes a snapshot or a .scr file");
+    if (IsTapeImagePath(path)) {
+        if (options.list) ThrowUsage("--list takes a program snapshot, not a tape image");
+        PrintTapeListing(ReadTapeListing(path), out);
+        return kExitDone;
     }
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);

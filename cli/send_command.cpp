@@ -9,6 +9,7 @@
 #include "send.h"
 #include "snapshot_file.h"
 #include "source_file.h"
+#include "tape_choice.h"
 
 namespace {
 
@@ -31,13 +32,15 @@ void CheckReadable(const std::string& path) {
 
 int RunSend(const TCliOptions& options, TConsoleView& view) {
     const std::string& path = options.files[0];
-    if (IsTapeImageName(path)) {
-        ThrowUsage("Cannot send tape images yet: send takes a snapshot or a 6912-byte .scr file");
-    }
-    if (!options.blocks.empty() || options.keepLoader) {
+    const bool tape = IsTapeImagePath(path);
+    if (!tape && (!options.blocks.empty() || options.keepLoader)) {
         ThrowUsage("--blocks and --keep-loader go with a tape image");
     }
-    CheckReadable(path);
+    if (!tape) CheckReadable(path);
+    // A tape is read, and the blocks chosen, before the port is touched.
+    const TTapeListing listing = tape ? ReadTapeListing(path) : TTapeListing{};
+    const TTapeSendChoice choice =
+        tape ? ChooseTapeRows(listing.rows, options.blocks, options.keepLoader) : TTapeSendChoice{};
     TSystemClock clock;
     TActivityLog log(view, clock);
     auto state = std::make_unique<TTransferState>();
@@ -49,7 +52,11 @@ int RunSend(const TCliOptions& options, TConsoleView& view) {
     link.Open(settings);  // the port first: one that fails is exit code 3
     try {
         TInterruptibleSend control;
-        SendFile(context, settings, path, options.autoload, control);
+        if (tape) {
+            SendTape(context, settings, path, listing.rows, choice, control);
+        } else {
+            SendFile(context, settings, path, options.autoload, control);
+        }
     } catch (const PortError&) {
         throw;
     } catch (const std::exception& error) {
@@ -58,5 +65,4 @@ int RunSend(const TCliOptions& options, TConsoleView& view) {
     if (view.LastMessage().rfind("Transfer completed (", 0) == 0) return kExitDone;
     view.ShowErrorWhenQuiet(view.LastMessage());
     return TInterruptWatch::Requested() ? kExitInterrupted : kExitFailed;
-    return kExitDone;
 }

@@ -16,5 +16,5 @@ struct TSnapshotFacts {
 // shorter than a header.
 TSnapshotFacts ReadSnapshotFacts(const std::string& path);
 
-// Tape images, which are read only by the tape path.
+// The tape images a receive writes, which a block is added to.
 bool IsTapeImageName(const std::string& path);

@@ -7,9 +7,12 @@
 #include <system_error>
 
 #include "block_header.h"
+#include "errors.h"
 #include "file_name.h"
 #include "screen_file.h"
 #include "source_file.h"
+#include "tape_rows.h"
+#include "tape_send.h"
 
 namespace {
 
@@ -42,6 +45,20 @@ bool Contains(const Bytes& file, const Bytes& part) {
                        std::boyer_moore_horspool_searcher(part.begin(), part.end())) != file.end();
 }
 
+// The first screen block of a tape image; a file that is no readable tape holds none.
+std::optional<Bytes> ScreenOnTape(const std::string& path) {
+    std::vector<TTapeRow> rows;
+    try {
+        rows = TapeRows(ReadTapeImage(path));
+    } catch (const TransferError&) {
+        return std::nullopt;
+    }
+    for (TTapeRow& row : rows) {
+        if (row.header.IsScreen() && row.data.size() == kScreenLength) return std::move(row.data);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<Bytes> FindScreenInFile(const std::string& path) {
@@ -53,6 +70,9 @@ std::optional<Bytes> FindScreenInFile(const std::string& path) {
         return Bytes(data, data + kScreenLength);
     }
     if (IsBareScreenFile(path, file->size())) return file;
+    if (IsTapeImagePath(path)) {
+        if (std::optional<Bytes> screen = ScreenOnTape(path)) return screen;
+    }
     const std::optional<Bytes> screenFile = ReadRegularFile(ScreenFileName(path));
     if (screenFile && screenFile->size() == kScreenLength && Contains(*file, *screenFile)) {
         return screenFile;

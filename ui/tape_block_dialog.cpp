@@ -11,6 +11,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "screen_image.h"
+
 namespace {
 
 constexpr char kRewriteText[] = "Make the BASIC loader load from the serial line";
@@ -98,6 +100,12 @@ void TTapeBlockDialog::AddRow(const TTapeRow& row) {
     auto* item = new QTreeWidgetItem(list_);
     item->setText(NumberColumn, QString::number(row.number));
     item->setText(KindColumn, QString::fromStdString(row.kind));
+    // A screen shows itself, so the user sees which picture the Spectrum will load.
+    if (row.header.IsScreen() && row.data.size() == kScreenLength) {
+        const QImage thumbnail = ScreenThumbnail(row.data);
+        list_->setIconSize(thumbnail.size());
+        item->setIcon(KindColumn, QIcon(QPixmap::fromImage(thumbnail)));
+    }
     item->setText(NameColumn, QString::fromStdString(row.name));
     item->setText(LengthColumn, QString::number(row.length));
     item->setText(StartColumn, StartText(row));

@@ -37,7 +37,7 @@ TEST(CliCommandLineTest, RefusalsGiveTheirExitCodeAndSayWhy) {
         {{"receive", "--port", missingPort, dir.Path("new.snp")}, 3, "No such file or directory"},
         {{"send", "--port", missingPort, code}, 3, "Unable to open com port"},
         {{"send", "--port", "ttyS9", dir.Path("absent.snp")}, 2, "Cannot open file"},
-        {{"send", "--port", "ttyS9", dir.Path("taken.tap")}, 2, "Cannot send tape images yet"},
+        {{"send", "--port", "ttyS9", dir.Path("taken.tap")}, 2, "Cannot read tape image"},
         {{"send", "--port", "ttyS9", "--blocks", "1", code}, 2, "go with a tape image"},
         {{"convert", code}, 2, "convert takes INPUT and OUTPUT"},
         {{"convert", code, dir.Path("out.png")}, 2, ".PNG takes a screen"},
@@ -49,7 +49,7 @@ TEST(CliCommandLineTest, RefusalsGiveTheirExitCodeAndSayWhy) {
         {{"convert", dir.Path("short.snp"), dir.Path("o.tap")}, 2, "not a snapshot file"},
         {{"convert", dir.Path("cut.snp"), dir.Path("o.tap")}, 2, "holds 2 data bytes"},
         {{"convert", dir.Path("absent.snp"), dir.Path("o.tap")}, 2, "Cannot open file"},
-        {{"info", dir.Path("taken.tap")}, 2, "Cannot read tape images yet"},
+        {{"info", dir.Path("taken.tap")}, 2, "Cannot read tape image"},
         {{"info", "--list", code}, 2, "--list takes a program"},
     };
     for (const Case& c : cases) {

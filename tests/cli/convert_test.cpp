@@ -47,16 +47,38 @@ TEST_F(CliConvertTest, MakesWhatTheReceiveMadeForEachKind) {
     EXPECT_EQ(made.size(), std::size(cases)) << "only the outputs, no side or temporary files";
 }
 
-// A screen as a picture at its own size: a PNG file 256 pixels wide, 192 high.
+// A screen as a picture: a PNG file 256 pixels wide, 192 high, or larger with a border
+// (32 pixels each side) and a scale.
 TEST_F(CliConvertTest, DrawsAScreenAsAPicture) {
     const std::string input =
         Receive("pic.snp", BlockStream(3, 16384, 0xFFFF, 0xFFFF, ScreenData()));
-    const TCliResult result = RunCli({"convert", input, dir.Path("pic.png")});
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    const Bytes png = ReadBytes(dir.Path("pic.png"));
-    ASSERT_GT(png.size(), 24u);
-    EXPECT_EQ(Bytes(png.begin(), png.begin() + 8), (Bytes{0x89, 'P', 'N', 'G', 13, 10, 26, 10}));
-    EXPECT_EQ(Bytes(png.begin() + 16, png.begin() + 24), (Bytes{0, 0, 1, 0, 0, 0, 0, 192}));
+    const struct {
+        std::vector<std::string> options;
+        Bytes size;  // width and height, big-endian, as the PNG header holds them
+    } cases[] = {
+        {{}, {0, 0, 1, 0, 0, 0, 0, 192}},
+        {{"--border", "2"}, {0, 0, 1, 64, 0, 0, 1, 0}},
+        {{"--scale", "2", "--border", "0"}, {0, 0, 2, 128, 0, 0, 2, 0}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"convert", "--force"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {input, dir.Path("pic.png")});
+        const TCliResult result = RunCli(args);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const Bytes png = ReadBytes(dir.Path("pic.png"));
+        ASSERT_GT(png.size(), 24u);
+        EXPECT_EQ(Bytes(png.begin(), png.begin() + 8),
+                  (Bytes{0x89, 'P', 'N', 'G', 13, 10, 26, 10}));
+        EXPECT_EQ(Bytes(png.begin() + 16, png.begin() + 24), c.size);
+    }
+    for (const auto& wrong : {std::vector<std::string>{"--border", "8"}, {"--scale", "17"}}) {
+        std::vector<std::string> args{"convert", "--force"};
+        args.insert(args.end(), wrong.begin(), wrong.end());
+        args.insert(args.end(), {input, dir.Path("pic.png")});
+        EXPECT_EQ(RunCli(args).exitCode, 2) << wrong[0];
+    }
+    EXPECT_EQ(RunCli({"convert", "--scale", "2", input, dir.Path("pic.tap")}).exitCode, 2);
 }
 
 }  // namespace

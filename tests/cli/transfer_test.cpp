@@ -11,6 +11,7 @@
 #include "external_tools.h"
 #include "pty_peer.h"
 #include "send.h"
+#include "tape_builders.h"
 #include "temp_dir.h"
 #include "virtual_spectrum_process.h"
 
@@ -144,6 +145,35 @@ TEST_F(CliTransferTest, SendsAsPutFileDoes) {
     EXPECT_EQ(spectrum.Wait(10s), 0) << spectrum.Err();
     EXPECT_EQ(ReadBytes(dir.Path("got.snp")),
               Concat({Bytes(CodeAutoloader.begin(), CodeAutoloader.end()), code}));
+}
+
+// A tape goes block by block; info numbers its blocks as send --blocks takes them.
+TEST_F(CliTransferTest, SendsTheChosenBlocksOfATape) {
+    const Bytes codeData = {9, 8, 7, 6, 5};
+    WriteBytes(
+        dir.Path("game.tap"),
+        Concat(
+            {TapBlock(0, TapeHeaderData(3, "first", 4, 32768, 32768)), TapBlock(255, {1, 2, 3, 4}),
+             TapBlock(0, TapeHeaderData(3, "second", 5, 40000, 32768)), TapBlock(255, codeData)}));
+    const TCliResult info = RunCli({"info", dir.Path("game.tap")});
+    EXPECT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_NE(info.out.find("2  Bytes           \"second\"         5 bytes  at 40000"),
+              std::string::npos)
+        << info.out;
+
+    TVirtualSpectrumProcess spectrum(
+        {"load", "--link", link, "--out", dir.Path("got.snp"), "--timeout", "20"});
+    ASSERT_TRUE(spectrum.WaitForLink(link, 10s)) << spectrum.Err();
+    const TCliResult result =
+        RunCli({"send", "--port", link, "--blocks", "2", dir.Path("game.tap")});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(spectrum.Wait(10s), 0) << spectrum.Err();
+    EXPECT_EQ(ReadBytes(dir.Path("got.snp")), BlockStream(3, 40000, 0xFFFF, 0xFFFF, codeData));
+
+    const TCliResult wrong =
+        RunCli({"send", "--port", link, "--blocks", "2-x", dir.Path("game.tap")});
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_NE(wrong.err.find("--blocks takes block numbers"), std::string::npos) << wrong.err;
 }
 
 TEST_F(CliTransferTest, ASpectrumThatStopsTakingBytesFailsTheSend) {

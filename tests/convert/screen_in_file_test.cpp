@@ -1,10 +1,12 @@
-// Finding the screen a file holds: snapshots with the screen header, bare ".scr" files, and
-// received blocks whose screen file was written, but not an old screen file left behind.
+// Finding the screen a file holds: snapshots with the screen header, bare ".scr" files, tape
+// images with a screen block, and received blocks whose screen file was written, but not an
+// old screen file left behind.
 #include "screen_in_file.h"
 
 #include <filesystem>
 
 #include "receive_fixture.h"
+#include "tape_builders.h"
 
 namespace {
 
@@ -19,6 +21,11 @@ TEST_F(ScreenInFileTest, FindsTheScreenOfEveryFileThatHoldsOne) {
     WriteBytes(dir.Path("PIC2.SCR"), screen);
     WriteBytes(dir.Path("small.scr"), Bytes(screen.begin(), screen.end() - 1));
     WriteBytes(dir.Path("raw.bin"), screen);
+    WriteBytes(
+        dir.Path("sent.tap"),
+        Concat({TapBlock(0, TapeHeaderData(0, "loader", 2, 10, 2)), TapBlock(255, {1, 2}),
+                TapBlock(0, TapeHeaderData(3, "pic", 6912, 16384, 32768)), TapBlock(255, screen)}));
+    WriteBytes(dir.Path("broken.tap"), {1});
     std::filesystem::create_directory(dir.Path("folder.snp"));
     for (const char* name : {"got.snp", "got.tap", "got.tzx", "got.hls"}) Receive(name, stream);
     Receive("code.snp", BlockStream(3, 32768, 0xFFFF, 0xFFFF, screen));
@@ -39,6 +46,8 @@ TEST_F(ScreenInFileTest, FindsTheScreenOfEveryFileThatHoldsOne) {
         {dir.Path("sent.snp"), true},
         {dir.Path("pic.scr"), true},
         {dir.Path("PIC2.SCR"), true},
+        {dir.Path("sent.tap"), true},
+        {dir.Path("broken.tap"), false},
         {dir.Path("short.snp"), false},
         {dir.Path("small.scr"), false},
         {dir.Path("raw.bin"), false},

@@ -70,6 +70,8 @@ TEST(TapeBlockDialog, ListsTheRowsWithTheirTicksAndAsksForWhatIsMissing) {
         if (tickable) {
             EXPECT_EQ(item->checkState(0), *rows[i].tick) << i;
         }
+        // Only the screen shows a picture of itself.
+        EXPECT_EQ(item->icon(1).isNull(), rows[i].texts[1] != "Screen") << i;
     }
     auto* rewrite = Child<QCheckBox>(&dialog, "RewriteLoader");
     EXPECT_EQ(rewrite->text(), "Make the BASIC loader load from the serial line");

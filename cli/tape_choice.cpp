@@ -1,0 +1,67 @@
+#include "tape_choice.h"
+
+#include <charconv>
+#include <iomanip>
+
+#include "errors.h"
+#include "exit_codes.h"
+
+namespace {
+
+int RowNumber(std::string_view text, const std::string& blocks) {
+    int number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size() || number < 1) {
+        ThrowUsage("--blocks takes block numbers such as 1,3-4, not " + blocks);
+    }
+    return number;
+}
+
+}  // namespace
+
+TTapeListing ReadTapeListing(const std::string& path) {
+    try {
+        TTapeImage image = ReadTapeImage(path);
+        return {TapeRows(image), std::move(image.notes)};
+    } catch (const TransferError& error) {
+        ThrowUsage(error.what());
+    }
+}
+
+TTapeSendChoice ChooseTapeRows(const std::vector<TTapeRow>& rows, const std::string& blocks,
+                               bool keepLoader) {
+    TTapeSendChoice choice;
+    choice.rewriteLoader = !keepLoader;
+    if (blocks.empty()) {
+        for (const TTapeRow& row : rows) {
+            if (row.tickedByDefault) choice.rows.push_back({row.number, std::nullopt});
+        }
+        return choice;
+    }
+    std::string_view rest = blocks;
+    while (!rest.empty()) {
+        const std::string_view part = rest.substr(0, rest.find(','));
+        rest.remove_prefix(std::min(rest.size(), part.size() + 1));
+        const std::size_t dash = part.find('-');
+        const int first = RowNumber(part.substr(0, dash), blocks);
+        const int last =
+            dash == std::string_view::npos ? first : RowNumber(part.substr(dash + 1), blocks);
+        for (int number = first; number <= last; ++number) {
+            choice.rows.push_back({number, std::nullopt});
+        }
+    }
+    return choice;
+}
+
+void PrintTapeListing(const TTapeListing& listing, std::ostream& out) {
+    for (const std::string& note : listing.notes) out << note << '\n';
+    for (const TTapeRow& row : listing.rows) {
+        out << std::setw(3) << row.number << "  " << std::left << std::setw(16) << row.kind
+            << std::setw(12) << ("\"" + row.name + "\"") << std::right << std::setw(6) << row.length
+            << " bytes";
+        if (row.startAddress) out << "  at " << *row.startAddress;
+        if (row.autostartLine) out << "  line " << *row.autostartLine;
+        if (!row.tickedByDefault) out << "  (not sent by default: " << row.reason << ")";
+        out << '\n';
+    }
+}
