@@ -24,6 +24,8 @@ cmake --build "$build" -j"$(nproc)"
 if [[ -d /dev/shm && -w /dev/shm ]]; then export TMPDIR=/dev/shm; fi
 
 root=$PWD
+# Leaks inside libspectrum itself are no finding of ours.
+export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 for harness in "${harnesses[@]}"; do
   corpus="$root/$build/corpus/$harness"
   findings="$root/$build/findings/$harness"
