@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "basic_text.h"
+#include "cartridge_image.h"
+#include "cartridge_tape.h"
 #include "clock.h"
 #include "exit_codes.h"
 #include "file_name.h"
@@ -73,6 +75,21 @@ const std::map<std::string, TOutputKind>& OutputKinds() {
     return kinds;
 }
 
+// A cartridge image's files as a tape for emulators.
+int ConvertCartridge(const std::string& input, const std::string& output,
+                     const std::string& extension) {
+    if (extension != ".TAP" && extension != ".TZX") {
+        ThrowUsage("a cartridge image converts to .tap or .tzx, not '" + output + "'");
+    }
+    const TCartridgeImage image = ReadCartridgeImage(input);
+    try {
+        WriteCartridgeAsTape(ReadCatalogue(image.sectors), output, extension == ".TZX");
+    } catch (const std::exception& error) {
+        throw TCliFailure(kExitFailed, error.what());
+    }
+    return kExitDone;
+}
+
 }  // namespace
 
 int RunConvert(const TCliOptions& options, TConsoleView& view) {
@@ -83,6 +100,7 @@ int RunConvert(const TCliOptions& options, TConsoleView& view) {
     if (extension != ".PNG" && (options.borderColour || options.scale != 1)) {
         ThrowUsage("--border and --scale go with a .png OUTPUT");
     }
+    if (UpperExtension(input) == ".MDR") return ConvertCartridge(input, output, extension);
     const auto kind = OutputKinds().find(extension);
     if (kind == OutputKinds().end()) {
         ThrowUsage(

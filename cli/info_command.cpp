@@ -5,6 +5,8 @@
 
 #include "activity_log.h"
 #include "basic_text.h"
+#include "cartridge_image.h"
+#include "cartridge_listing.h"
 #include "exit_codes.h"
 #include "file_name.h"
 #include "snapshot_file.h"
@@ -39,6 +41,13 @@ void ListTo(const std::string& path, std::ostream& out) {
 
 int RunInfo(const TCliOptions& options, std::ostream& out) {
     const std::string& path = options.files[0];
+    if (UpperExtension(path) == ".MDR") {
+        if (options.list) ThrowUsage("--list takes a program snapshot, not a cartridge image");
+        const TCartridgeImage image = ReadCartridgeImage(path);
+        PrintCartridgeCatalogue(ReadCatalogue(image.sectors), out);
+        PrintSectorStates(image, out);
+        return kExitDone;
+    }
     if (IsTapeImagePath(path)) {
         if (options.list) ThrowUsage("--list takes a program snapshot, not a tape image");
         PrintTapeListing(ReadTapeListing(path), out);
