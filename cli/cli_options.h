@@ -6,7 +6,7 @@
 
 #include "serial_link.h"
 
-enum class TCommand { Help, Version, Ports, Receive, Send, Convert, Info };
+enum class TCommand { Help, Version, Ports, Receive, Send, Convert, Info, Cartridge };
 
 // The command line, checked: every value is one the command can use.
 struct TCliOptions {
@@ -24,6 +24,7 @@ struct TCliOptions {
     bool list = false;
     std::optional<int> borderColour;  // a PNG's border, 0 to 7; none without --border
     int scale = 1;                    // a PNG's enlargement
+    int drive = 1;                    // the microdrive a cartridge is read from
     std::vector<std::string> files;
 };
 

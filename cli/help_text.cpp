@@ -23,6 +23,7 @@ Commands:
   send --port PORT FILE         send a file to a Spectrum waiting in LOAD *"b"
   convert INPUT OUTPUT          turn a saved block into a tape image, listing, ...
   info FILE                     what a file holds
+  cartridge --port PORT OUT.mdr read a whole microdrive cartridge into an image
 
   dazov-cli COMMAND --help      the command's options
   dazov-cli --version           the version
@@ -84,6 +85,8 @@ receive into OUTPUT's name would have made. OUTPUT's extension chooses:
   .bas           the listing of a program
   .scr           the 6912 bytes of a screen
   .png           a picture of a screen, 256 x 192
+A microdrive cartridge image (.mdr) as INPUT gives a .tap or .tzx of its whole files,
+named as on the cartridge (a PRINT# file as bytes at 32768).
 
   --border N     for .png: a border of colour N (0 to 7, as BORDER), 32 pixels wide
   --scale K      for .png: every pixel K x K (1 to 16)
@@ -95,9 +98,28 @@ constexpr char kInfo[] = R"(Usage: dazov-cli info [--list] FILE
 
 Shows what FILE holds: a snapshot's header as the activity log writes it, and its kind;
 a 6912-byte .scr file as the screen it is; a tape image's blocks, numbered for
-'dazov-cli send --blocks', with its text and archive notes.
+'dazov-cli send --blocks', with its text and archive notes; a microdrive cartridge
+image's (.mdr) files and the state of each of its sectors.
 
   --list         print a program's listing as well
+)";
+
+constexpr char kCartridge[] =
+    R"(Usage: dazov-cli cartridge --port PORT [--baud N] [--drive N] [--force] [--quiet]
+                          OUT.mdr
+
+Reads the whole microdrive cartridge in drive N (1 by default) into the .mdr image OUT.mdr,
+sector for sector, through the Spectrum: type FORMAT "b";N: LOAD *"b" on it first. Dazov
+sends a reader of its own, which reads every sector raw, a batch at a time, sends each
+batch and goes round again until every sector has been read with good checksums or it
+has gone round often enough. Sectors that never read cleanly are kept as read and named
+in the report. A read that stops early keeps what it got in NAME-partial.mdr.
+
+  --port PORT    a name from 'dazov-cli ports' (ttyUSB0) or a path (/dev/ttyUSB0)
+  --baud N       the speed, as set on the Spectrum
+  --drive N      the microdrive, 1 to 8
+  --force        replace OUT.mdr if it exists
+  --quiet        print only errors
 )";
 
 }  // namespace
@@ -116,6 +138,8 @@ std::string HelpText(TCommand command) {
             return std::string(kConvert) + kExitCodes;
         case TCommand::Info:
             return kInfo;
+        case TCommand::Cartridge:
+            return kCartridge + speeds + kExitCodes;
         default:
             return std::string(kOverview) + kExitCodes;
     }

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "errors.h"
-#include "library_start.h"
+#include "libspectrum_session.h"
 #include "replacement_file.h"
 
 namespace {
@@ -64,7 +64,7 @@ TCartridgeImage ReadCartridgeImage(const std::string& path) {
     TMicrodrive microdrive = NewMicrodrive();
     if (libspectrum_microdrive_mdr_read(microdrive.get(), bytes.data(), bytes.size()) !=
         LIBSPECTRUM_ERROR_NONE) {
-        ThrowUnreadable(path, LastLibspectrumComplaint());
+        ThrowUnreadable(path, LibspectrumComplaint());
     }
     TCartridgeImage image;
     image.writeProtected = libspectrum_microdrive_write_protect(microdrive.get()) != 0;

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "errors.h"
-#include "library_start.h"
+#include "libspectrum_session.h"
 
 namespace {
 
@@ -157,7 +157,7 @@ TTapeImage ReadTapeImage(const std::string& path) {
     SetLibspectrumComplaint("it is not a tape image");
     if (libspectrum_tape_read(tape.get(), bytes.data(), bytes.size(), LIBSPECTRUM_ID_UNKNOWN,
                               path.c_str()) != LIBSPECTRUM_ERROR_NONE) {
-        ThrowUnreadable(path, LastLibspectrumComplaint());
+        ThrowUnreadable(path, LibspectrumComplaint());
     }
     TTapeImage image;
     libspectrum_tape_iterator it;

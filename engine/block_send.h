@@ -6,6 +6,7 @@
 
 #include "block_header.h"
 #include "send_control.h"
+#include "send_session.h"
 #include "transfer_context.h"
 
 // A block as LOAD *"b" reads it: the 9-byte header, then header.Length() data bytes.
@@ -22,6 +23,7 @@ struct TOutgoingBlock {
 // before the port opens. A byte the Spectrum does not take within a block ends the send
 // with "Transfer Error", a control that says stop with "Transfer cancelled"; any other
 // failure ends it cleanly (port closed, progress reset, sending clear) and is rethrown.
-void SendBlocks(TTransferContext& context, const TLineSettings& settings, const std::string& source,
-                const std::vector<std::string>& notes, const std::vector<TOutgoingBlock>& blocks,
-                ISendControl& control);
+// Returns how the send ended.
+TSendEnd SendBlocks(TTransferContext& context, const TLineSettings& settings,
+                    const std::string& source, const std::vector<std::string>& notes,
+                    const std::vector<TOutgoingBlock>& blocks, ISendControl& control);

@@ -58,15 +58,16 @@ class TSendSession {
 };
 
 // Marks the send as running on a port already open, runs it, and ends it through
-// EndSend however it ends; a failure is rethrown once the send is tidied up.
+// EndSend however it ends; a failure is rethrown once the send is tidied up. Returns how
+// it ended.
 template <typename Body>
-void RunSend(TTransferContext& context, ISendControl& control, Body body);
+TSendEnd RunSend(TTransferContext& context, ISendControl& control, Body body);
 
 // Every send ends here, however it ends: the port and the file closed, sending clear.
 void EndSend(TTransferContext& context, TSendEnd end, bool headerComplete);
 
 template <typename Body>
-void RunSend(TTransferContext& context, ISendControl& control, Body body) {
+TSendEnd RunSend(TTransferContext& context, ISendControl& control, Body body) {
     context.state.sending = true;
     TSendSession session(context, control);
     TSendEnd end = TSendEnd::Failed;
@@ -77,4 +78,5 @@ void RunSend(TTransferContext& context, ISendControl& control, Body body) {
         throw;
     }
     EndSend(context, end, session.HeaderComplete());
+    return end;
 }

@@ -1,4 +1,4 @@
-#include "library_start.h"
+#include "libspectrum_session.h"
 
 #include <libspectrum.h>
 
@@ -33,10 +33,10 @@ void StartLibspectrum() {
     });
 }
 
-const std::string& LastLibspectrumComplaint() {
+const std::string& LibspectrumComplaint() {
     return lastComplaint;
 }
 
-void SetLibspectrumComplaint(const std::string& complaint) {
-    lastComplaint = complaint;
+void SetLibspectrumComplaint(const std::string& text) {
+    lastComplaint = text;
 }
