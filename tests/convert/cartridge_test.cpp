@@ -6,6 +6,7 @@
 #include "cartridge_builders.h"
 #include "cartridge_catalogue.h"
 #include "cartridge_image.h"
+#include "cartridge_line.h"
 #include "cartridge_reads.h"
 #include "cartridge_tape.h"
 #include "errors.h"
@@ -245,6 +246,46 @@ TEST(CartridgeTapeTest, WholeFilesBecomeTapeBlocksNamedAsOnTheCartridge) {
     const TCartridgeCatalogue blank = ReadCatalogue(FormattedCartridge("blank", 20).sectors);
     EXPECT_THROW(WriteCartridgeAsTape(blank, dir.Path("b.tap"), false), TransferError);
     EXPECT_FALSE(std::filesystem::exists(dir.Path("b.tap")));
+}
+
+std::vector<std::uint8_t> Frame(char type, const std::vector<std::uint8_t>& payload) {
+    std::vector<std::uint8_t> frame{static_cast<std::uint8_t>(type)};
+    frame.insert(frame.end(), payload.begin(), payload.end());
+    unsigned sum = 0;
+    for (const std::uint8_t byte : frame) sum += byte;
+    frame.push_back(static_cast<std::uint8_t>(sum & 0xFF));
+    frame.push_back(static_cast<std::uint8_t>((sum >> 8) & 0xFF));
+    return frame;
+}
+
+TEST(CartridgeLineTest, TakesWholeFramesAndSkipsWhatTheLineGarbled) {
+    const TCartridgeImage cartridge = UsersCartridge();
+    std::vector<std::uint8_t> bytes{0x13, 0x37};  // noise before the first frame
+    for (std::size_t s = 0; s < 3; ++s) {
+        const auto& sector = cartridge.sectors[s].bytes;
+        std::vector<std::uint8_t> frame = Frame('S', {sector.begin(), sector.end()});
+        if (s == 1) frame[200] ^= 0x10;  // its sum fails: the sector is not taken
+        bytes.insert(bytes.end(), frame.begin(), frame.end());
+    }
+    const std::vector<std::uint8_t> pass = Frame('P', {1, 4, 7, 2});
+    bytes.insert(bytes.end(), pass.begin(), pass.end());
+    // Cut anyhow, as the port hands bytes over.
+    TCartridgeReads reads;
+    TCartridgeLine line(reads);
+    for (std::size_t at = 0; at < bytes.size(); at += 97) {
+        EXPECT_FALSE(line.Finished());
+        line.Feed(bytes.data() + at, std::min<std::size_t>(97, bytes.size() - at));
+    }
+    ASSERT_TRUE(line.Finished());
+    EXPECT_EQ(reads.Reads(), 2u);
+    EXPECT_TRUE(reads.Best(cartridge.sectors[0].Number()).has_value());
+    EXPECT_FALSE(reads.Best(cartridge.sectors[1].Number()).has_value());
+    EXPECT_TRUE(reads.Best(cartridge.sectors[2].Number()).has_value());
+    EXPECT_EQ(line.SkippedBytes(), 2u + 546u);
+    EXPECT_TRUE(line.LastPass().writeProtected);
+    EXPECT_EQ(line.LastPass().passes, 4);
+    EXPECT_EQ(line.LastPass().badReads, 7);
+    EXPECT_EQ(line.LastPass().ending, TReaderEnding::TurnLimit);
 }
 
 }  // namespace
