@@ -51,6 +51,11 @@ std::string TSector::RecordName() const {
     return Text(bytes.data() + kRecordNameStart);
 }
 
+bool TSector::InUse() const {
+    if (((RecordFlag() | bytes[18]) & 0x02) == 0) return false;
+    return !LastRecord() || bytes[kRecordNameStart] != 0;
+}
+
 bool TSector::Settled() const {
     const TSectorCheck check = Check();
     return check == TSectorCheck::Good || (check == TSectorCheck::DataBad && !InUse());

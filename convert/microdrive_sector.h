@@ -38,8 +38,10 @@ struct TSector {
     int RecordLength() const { return bytes[17] + 256 * bytes[18]; }
     const std::uint8_t* Data() const { return bytes.data() + 30; }
     // A sector holds part of a file when it is a file's last record or a full one; erased
-    // and free sectors are neither, whatever name they still carry.
-    bool InUse() const { return (RecordFlag() & 0x02) != 0 || (bytes[18] & 0x02) != 0; }
+    // and free sectors are neither, whatever name they still carry. A last record whose
+    // name starts with a zero byte is no file either: the Interface 1 ROM passes it over as
+    // it does a free sector (FORMAT leaves such sectors).
+    bool InUse() const;
     bool LastRecord() const { return (RecordFlag() & 0x02) != 0; }
     // Made by SAVE (its first nine bytes are the file's header), not by OPEN#/PRINT#.
     bool Saved() const { return (RecordFlag() & 0x04) != 0; }

@@ -297,7 +297,8 @@ checksum_byte:
         ret
 
 ; A = 2 when the read at IX is settled, else 1: its descriptor holds, and its data holds or
-; the sector is free (neither a file's last record nor a full one).
+; the sector holds no file (neither a file's last record nor a full one, or a last record
+; whose name starts with a zero byte, which the ROM passes over too).
 settledness:
         push ix
         pop hl
@@ -311,6 +312,12 @@ settledness:
         or (ix+18)
         and 2
         jr z,settled
+        bit 1,(ix+15)
+        jr z,check_data
+        ld a,(ix+19)
+        or a
+        jr z,settled
+check_data:
         inc hl
         ld bc,512
         call checksum

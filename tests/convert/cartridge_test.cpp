@@ -163,6 +163,17 @@ TEST(CartridgeReadsTest, KeepsTheBestReadOfEachSectorInTapeOrder) {
 
 TEST(CartridgeCatalogueTest, ListsTheFilesAsTheRecordsGiveThem) {
     TCartridgeImage cartridge = UsersCartridge();
+    // As FORMAT leaves a sector it passes over: a last record with no name, its data failing.
+    TSector& passedOver = cartridge.sectors.back();
+    ASSERT_FALSE(passedOver.InUse());
+    passedOver.bytes[15] = 0x6A;
+    passedOver.bytes[17] = 0x69;
+    passedOver.bytes[18] = 0x2D;
+    passedOver.bytes[19] = 0;
+    SealSector(passedOver);
+    passedOver.bytes[542] ^= 1;
+    EXPECT_FALSE(passedOver.InUse());
+    EXPECT_TRUE(passedOver.Settled());
     const TCartridgeCatalogue catalogue = ReadCatalogue(cartridge.sectors);
     EXPECT_EQ(catalogue.name, "work");
     struct Expected {
