@@ -26,14 +26,32 @@ std::string Tape(const TTempDir& dir, const std::string& program) {
     return dir.Path("prog.tap");
 }
 
-TCliResult ReadThroughFuse(const TTempDir& dir, const std::string& tape,
-                           const std::string& cartridge, const std::string& out) {
-    TFuseSpectrum spectrum(dir.Root().string(), tape, cartridge, kTimeLimit);
+// The 48K ROM waits for a key after a report: the loader's line 10 has ended (the start-up
+// message waits there too, before any line has run). ERR_NR is printed.
+constexpr char kBasicEnded[] =
+    "\nbreak 0x15d4 if [0x5c45] == 10\ncommands 2\nprint [0x5c3a]\nexit 0\nend";
+
+struct TFuseRead {
+    TCliResult cli;
+    int fuseExit = -1;  // 0 once BASIC ended with a report
+    std::string fuseOutput;
+};
+
+// dazov-cli cartridge against Fuse. A script of the debugger's that breaks where the ROM
+// writes to a cartridge must not be given while the ROM still writes (endOfBasic false).
+TFuseRead ReadThroughFuse(const TTempDir& dir, const std::string& tape,
+                          const std::string& cartridge, const std::string& out, bool endOfBasic) {
+    TFuseSpectrum spectrum(dir.Root().string(), tape, cartridge,
+                           std::string(kTimeLimit) + (endOfBasic ? kBasicEnded : ""));
     TCliProcess cli({"cartridge", "--port", spectrum.PortPath(), "--baud", "19200", out});
-    TCliResult result;
-    result.exitCode = cli.Wait(300s);
-    result.out = cli.Out();
-    result.err = cli.Err();
+    TFuseRead result;
+    result.cli.exitCode = cli.Wait(300s);
+    result.cli.out = cli.Out();
+    result.cli.err = cli.Err();
+    if (endOfBasic) {
+        result.fuseExit = spectrum.Wait(60s);
+        result.fuseOutput = spectrum.Output();
+    }
     return result;
 }
 
@@ -61,8 +79,11 @@ TEST_F(CliCartridgeFuseTest, ReadsACartridgeTheRomFormattedAndFilled) {
                                   "75 ERASE \"m\";1;\"gone\"\n"
                                   "80 SAVE *\"m\";1;\"prog\" LINE 10\n"
                                   "90 FORMAT \"b\";19200: LOAD *\"b\"\n");
-    const TCliResult result =
-        ReadThroughFuse(dir, tape, dir.Path("blank.mdr"), dir.Path("got.mdr"));
+    // 0x15D4 is also inside the Interface 1 ROM's cartridge writing, which FORMAT in line 10
+    // runs: no check of BASIC's end here.
+    const TFuseRead read =
+        ReadThroughFuse(dir, tape, dir.Path("blank.mdr"), dir.Path("got.mdr"), false);
+    const TCliResult& result = read.cli;
     ASSERT_EQ(result.exitCode, 0) << result.err;
 
     const TCartridgeImage image = ReadCartridgeImage(dir.Path("got.mdr"));
@@ -106,8 +127,13 @@ TEST_F(CliCartridgeFuseTest, GivesBackTheImageFuseHoldsSectorForSector) {
     cartridge.writeProtected = true;
     WriteCartridgeImage(cartridge, dir.Path("held.mdr"));
     const std::string tape = Tape(dir, "10 FORMAT \"b\";19200: LOAD *\"b\"\n");
-    const TCliResult result = ReadThroughFuse(dir, tape, dir.Path("held.mdr"), dir.Path("got.mdr"));
+    const TFuseRead read =
+        ReadThroughFuse(dir, tape, dir.Path("held.mdr"), dir.Path("got.mdr"), true);
+    const TCliResult& result = read.cli;
     ASSERT_EQ(result.exitCode, 0) << result.err;
+    // The reader gave the Spectrum back to BASIC, which ended with "0 OK".
+    EXPECT_EQ(read.fuseExit, 0) << read.fuseOutput;
+    EXPECT_NE(read.fuseOutput.find("0xff"), std::string::npos) << read.fuseOutput;
     EXPECT_EQ(ReadBytes(dir.Path("got.mdr")), ReadBytes(dir.Path("held.mdr")));
     EXPECT_NE(result.err.find("Checksums never held in sectors 140; kept as read"),
               std::string::npos)
