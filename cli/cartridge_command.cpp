@@ -14,10 +14,6 @@
 
 namespace {
 
-// The reader sends a batch at least once a turn of the tape and a few spin-ups: a line
-// silent for this long means the Spectrum has stopped.
-constexpr std::chrono::seconds kSilence{60};
-
 // Lets the port take in bytes while the reader works, and Ctrl-C or SIGTERM end the read.
 class TCartridgeControl final : public ISendControl {
   public:
@@ -47,7 +43,7 @@ int RunCartridge(const TCliOptions& options, TConsoleView& view) {
     TCartridgeControl control;
     TCartridgeOutcome outcome;
     try {
-        outcome = ReadCartridge(context, settings, options.drive, path, control, kSilence);
+        outcome = ReadCartridge(context, settings, options.drive, path, control, kReaderSilence);
     } catch (const PortError&) {
         throw;
     } catch (const std::exception& error) {

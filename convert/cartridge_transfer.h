@@ -15,6 +15,10 @@
 inline constexpr int kFirstDrive = 1;
 inline constexpr int kLastDrive = 8;
 
+// The reader sends a batch at least once a turn of the tape and a few motor starts: a line
+// silent for this long means the Spectrum has stopped.
+inline constexpr std::chrono::seconds kReaderSilence{60};
+
 // How a cartridge read ended, as the PC saw it.
 enum class TCartridgeEnd {
     Read,         // the reader went round until it was done: the image is whole
