@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <utility>
 
 #include "block_header.h"
@@ -29,7 +30,10 @@ constexpr std::array<TFileKind, 7> kFileKinds = {{
 const TFileKind* KindOf(const std::string& path) {
     const std::string extension = UpperExtension(path);
     for (const TFileKind& kind : kFileKinds) {
-        if (UpperExtension(kind.extension) == extension) return &kind;
+        std::string upper = kind.extension;
+        std::transform(upper.begin(), upper.end(), upper.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        if (upper == extension) return &kind;
     }
     return nullptr;
 }
