@@ -7,7 +7,7 @@
 #include "clock.h"
 #include "errors.h"
 #include "exit_codes.h"
-#include "file_name.h"
+#include "file_kinds.h"
 #include "interrupt_watch.h"
 #include "output_file.h"
 #include "qt_serial_link.h"
@@ -27,7 +27,7 @@ class TCartridgeControl final : public ISendControl {
 
 int RunCartridge(const TCliOptions& options, TConsoleView& view) {
     const std::string& path = options.files[0];
-    if (UpperExtension(path) != ".MDR") {
+    if (!IsCartridgeImagePath(path)) {
         ThrowUsage("the cartridge goes into an .mdr image, not '" + path + "'");
     }
     CheckOutputPath(path, options.force);

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "block_send.h"
+#include "outgoing_block.h"
 
 // What a Spectrum waiting in LOAD *"b" needs to run Z80 code of ours: a one-line BASIC
 // program that starts by itself, moves RAMTOP below address, loads the next block as code

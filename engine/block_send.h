@@ -4,16 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "block_header.h"
+#include "outgoing_block.h"
 #include "send_control.h"
 #include "send_session.h"
 #include "transfer_context.h"
-
-// A block as LOAD *"b" reads it: the 9-byte header, then header.Length() data bytes.
-struct TOutgoingBlock {
-    TBlockHeader header;
-    std::vector<std::uint8_t> data;
-};
 
 // Sends the blocks one after another, each as a send of its own: its header logged
 // ("Put"), its progress and its completion report. Between two blocks the Spectrum runs

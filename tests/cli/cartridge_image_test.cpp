@@ -60,6 +60,8 @@ TEST(CliCartridgeImageTest, RefusesWhatItCannotDo) {
         {{"convert", dir.Path("short.mdr"), dir.Path("s.tap")}, "Cannot read microdrive image"},
         {{"convert", dir.Path("worn.mdr"), dir.Path("w.scr")}, "converts to .tap or .tzx"},
         {{"info", "--list", dir.Path("worn.mdr")}, "--list takes a program snapshot"},
+        {{"receive", "--port", "/dev/null", dir.Path("new.mdr")}, "dazov-cli cartridge --port"},
+        {{"send", "--port", "/dev/null", dir.Path("worn.mdr")}, "cannot be sent"},
     };
     for (const Case& c : cases) {
         const TCliResult result = RunCli(c.args);
