@@ -8,6 +8,7 @@
 
 #include "errors.h"
 #include "tap_chain.h"
+#include "tape_block_count.h"
 
 namespace {
 
@@ -18,6 +19,11 @@ using namespace std::string_view_literals;
 // about 15 MB for 45 minutes. A TAP holds only blocks at the ROM's speed, well under 1 MB
 // for a 90-minute cassette, but keeps the common limit.
 constexpr std::size_t kLargestTape = 16 * 1024 * 1024;
+// A 90-minute cassette at the ROM's speed holds under 3,000 blocks, and tapes with loaders
+// of their own rarely reach a thousand. The bound keeps what libspectrum allocates for each
+// block, at most some kilobytes, within reach: a file of one-byte blocks would otherwise
+// take over 100 bytes for every byte.
+constexpr std::size_t kMostTapeBlocks = 16384;
 // A 128K .z80 or .sna is about 130 KB; the largest snapshot libspectrum knows is a .szx of
 // a Pentagon 1024 with its 64 pages of 16 KB stored uncompressed, just over 1 MB.
 constexpr std::size_t kLargestSnapshot = 2 * 1024 * 1024;
@@ -136,31 +142,42 @@ std::string OtherFormat(std::span<const std::uint8_t> bytes, const TLibraryInput
     return "";
 }
 
+// Why the bytes are not the kind named, saying what they look like where that is known;
+// empty when they are.
+std::string ContentFault(std::span<const std::uint8_t> bytes, const TLibraryInputKind& kind) {
+    // A TAP's block chain is stronger evidence than a few leading bytes: a good one whose
+    // first block's length and flag happen to spell a compressed file's signature is a TAP.
+    std::string fault;
+    if (kind.type == LIBSPECTRUM_ID_TAPE_TAP) {
+        fault = ReadTapChain(bytes).fault;
+        if (fault.empty()) return "";
+    }
+    for (const TCompressedForm& form : kCompressedForms) {
+        if (StartsWith(bytes, form.signature)) {
+            return NotNamed(kind) + " but a " + std::string(form.name) + " one: unpack it first";
+        }
+    }
+    if (fault.empty()) {
+        if (StartsWith(bytes, kind.signature)) return "";
+        fault = "it does not start with \"" + Shown(kind.signature) + "\"";
+    }
+    const std::string other = OtherFormat(bytes, kind);
+    return other.empty() ? NotNamed(kind) + ": " + fault : other;
+}
+
 void CheckContent(std::span<const std::uint8_t> bytes, const TLibraryInputKind& kind,
                   const std::string& refusal) {
     if (bytes.size() > kind.largestFile) {
         Refuse(refusal, "it is longer than any real " + std::string(kind.formatName) +
                             " file (more than " + std::to_string(kind.largestFile) + " bytes)");
     }
-    // A TAP's block chain is stronger evidence than a few leading bytes: a good one whose
-    // first block's length and flag happen to spell a compressed file's signature is a TAP.
-    std::string fault;
-    if (kind.type == LIBSPECTRUM_ID_TAPE_TAP) {
-        fault = ReadTapChain(bytes).fault;
-        if (fault.empty()) return;
+    const std::string fault = ContentFault(bytes, kind);
+    if (!fault.empty()) Refuse(refusal, fault);
+    if (kind.imageClass == TImageClass::Tape &&
+        TapeBlockCount(kind.type, bytes) > kMostTapeBlocks) {
+        Refuse(refusal, "it holds more blocks than any real tape (more than " +
+                            std::to_string(kMostTapeBlocks) + ")");
     }
-    for (const TCompressedForm& form : kCompressedForms) {
-        if (StartsWith(bytes, form.signature)) {
-            Refuse(refusal,
-                   NotNamed(kind) + " but a " + std::string(form.name) + " one: unpack it first");
-        }
-    }
-    if (fault.empty()) {
-        if (StartsWith(bytes, kind.signature)) return;
-        fault = "it does not start with \"" + Shown(kind.signature) + "\"";
-    }
-    const std::string other = OtherFormat(bytes, kind);
-    Refuse(refusal, other.empty() ? NotNamed(kind) + ": " + fault : other);
 }
 
 }  // namespace

@@ -116,6 +116,49 @@ TEST(LibraryInput, RefusesWhatItsNameDoesNotSayWithWhatItLooksLike) {
     EXPECT_EQ(Refused(dir.Path("missing.tap"), TImageClass::Tape), "the file cannot be opened");
 }
 
+// One-byte blocks would make libspectrum take over 100 bytes for each byte of the file.
+TEST(LibraryInput, RefusesMoreBlocksThanAnyRealTape) {
+    constexpr std::size_t kMost = 16384;
+    const Bytes tzxHeader(kTzx.begin(), kTzx.begin() + 10);
+    const auto groupEnds = [&](std::size_t count) {
+        return Concat({tzxHeader, Bytes(count, 0x22)});
+    };
+    const Bytes pause = Concat({TextBytes("PAUS"), {4, 0, 0, 0, 1, 0, 0, 0}});
+    const auto pauses = [&](std::size_t count) {
+        Bytes image = PzxImage("x", {});
+        for (std::size_t i = 1; i < count; ++i)
+            image.insert(image.end(), pause.begin(), pause.end());
+        return image;
+    };
+    // The stop and archive blocks are read by what they hold, not by the length they give:
+    // the blocks that length would cover count too.
+    const auto hidden = [&](const Bytes& cover) {
+        return Concat({tzxHeader, cover, Bytes(kMost, 0x22)});
+    };
+    const std::string tooMany = "it holds more blocks than any real tape (more than 16384)";
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"most.tap", Bytes(2 * kMost, 0), "(read)"},
+        {"more.tap", Bytes(2 * kMost + 2, 0), tooMany.c_str()},
+        {"most.tzx", groupEnds(kMost), "(read)"},
+        {"more.tzx", groupEnds(kMost + 1), tooMany.c_str()},
+        {"most.pzx", pauses(kMost), "(read)"},
+        {"more.pzx", pauses(kMost + 1), tooMany.c_str()},
+        {"stop.tzx", hidden({0x2A, 0x00, 0x40, 0, 0}), tooMany.c_str()},
+        {"archive.tzx", hidden({0x32, 0x00, 0x40, 0}), tooMany.c_str()},
+    };
+    TTempDir dir;
+    for (const Case& c : cases) {
+        const std::string path = dir.Path(c.name);
+        WriteBytes(path, c.bytes);
+        EXPECT_EQ(Refused(path, TImageClass::Tape), c.what) << c.name;
+    }
+}
+
 // Only as much as the limit is ever read: a file with no end is refused, not read forever.
 TEST(LibraryInput, ReadsNoMoreThanTheLimit) {
     TTempDir dir;

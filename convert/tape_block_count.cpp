@@ -1,0 +1,112 @@
+#include "tape_block_count.h"
+
+#include <array>
+#include <optional>
+
+#include "tap_chain.h"
+
+namespace {
+
+using TBytes = std::span<const std::uint8_t>;
+
+std::size_t Number(TBytes bytes, std::size_t at, std::size_t size) {
+    std::size_t value = 0;
+    for (std::size_t i = size; i > 0; --i) value = value * 256 + bytes[at + i - 1];
+    return value;
+}
+
+// A TZX block after its ID, as libspectrum reads it: a fixed part and, where there is one,
+// a count in it (of countSize bytes at countAt) of units of unitSize bytes that follow.
+struct TTzxLayout {
+    std::uint8_t id;
+    std::size_t fixed;
+    std::size_t countAt;
+    std::size_t countSize;
+    std::size_t unitSize;
+};
+// The stop and signal-level blocks are read as 4 and 5 bytes whatever their lengths say.
+constexpr std::array<TTzxLayout, 19> kTzxLayouts = {{
+    {0x10, 4, 2, 2, 1},  {0x11, 18, 15, 3, 1}, {0x12, 4, 0, 0, 0},   {0x13, 1, 0, 1, 2},
+    {0x14, 10, 7, 3, 1}, {0x15, 8, 5, 3, 1},   {0x19, 4, 0, 4, 1},   {0x20, 2, 0, 0, 0},
+    {0x21, 1, 0, 1, 1},  {0x22, 0, 0, 0, 0},   {0x23, 2, 0, 0, 0},   {0x24, 2, 0, 0, 0},
+    {0x25, 0, 0, 0, 0},  {0x2A, 4, 0, 0, 0},   {0x2B, 5, 0, 0, 0},   {0x30, 1, 0, 1, 1},
+    {0x31, 2, 1, 1, 1},  {0x33, 1, 0, 1, 3},   {0x35, 20, 16, 4, 1},
+}};
+constexpr std::size_t kTzxHeader = 10;   // "ZXTape!", 26 and the version
+constexpr std::uint8_t kTzxGlue = 0x5A;  // a second image's header, joined on
+constexpr std::size_t kTzxGlueLength = 9;
+// The selection and archive blocks are read entry by entry, not by the length they give.
+constexpr std::uint8_t kTzxSelect = 0x28;
+constexpr std::uint8_t kTzxArchiveInfo = 0x32;
+
+// Entries of a text each, count in the byte at at: each some bytes, then the text's
+// length, then the text. Where they end; none past the end of the image.
+std::optional<std::size_t> EntriesEnd(TBytes image, std::size_t at, std::size_t before) {
+    if (at >= image.size()) return std::nullopt;
+    std::size_t end = at + 1;
+    for (std::size_t entry = image[at]; entry > 0; --entry) {
+        if (image.size() - end <= before) return std::nullopt;
+        end += before + 1 + image[end + before];
+    }
+    if (end > image.size()) return std::nullopt;
+    return end;
+}
+
+// The length of the TZX block whose ID is at at, the ID included; none when it runs past
+// the end of the image or libspectrum reads no such block (and stops there).
+std::optional<std::size_t> TzxBlockLength(TBytes image, std::size_t at) {
+    const std::uint8_t id = image[at];
+    const std::size_t body = at + 1;
+    if (id == kTzxSelect || id == kTzxArchiveInfo) {
+        const std::optional<std::size_t> end =
+            EntriesEnd(image, body + 2, id == kTzxSelect ? 2 : 1);
+        if (!end) return std::nullopt;
+        return *end - at;
+    }
+    std::optional<TTzxLayout> layout;
+    for (const TTzxLayout& known : kTzxLayouts) {
+        if (known.id == id) layout = known;
+    }
+    if (id == kTzxGlue) layout = TTzxLayout{kTzxGlue, kTzxGlueLength, 0, 0, 0};
+    if (!layout || image.size() - body < layout->fixed) return std::nullopt;
+    const std::size_t count =
+        layout->countSize == 0 ? 0 : Number(image, body + layout->countAt, layout->countSize);
+    const std::size_t length = 1 + layout->fixed + count * layout->unitSize;
+    if (image.size() - at < length) return std::nullopt;
+    return length;
+}
+
+std::size_t TzxBlockCount(TBytes image) {
+    std::size_t count = 0;
+    for (std::size_t at = kTzxHeader; at < image.size(); ++count) {
+        const std::optional<std::size_t> length = TzxBlockLength(image, at);
+        if (!length) break;
+        at += *length;
+    }
+    return count;
+}
+
+// Each PZX block is a 4-letter tag, the length of its body, and the body.
+std::size_t PzxBlockCount(TBytes image) {
+    constexpr std::size_t kTagAndLength = 8;
+    std::size_t count = 0;
+    for (std::size_t at = 0; image.size() - at >= kTagAndLength; ++count) {
+        const std::size_t body = Number(image, at + 4, 4);
+        if (image.size() - at - kTagAndLength < body) break;
+        at += kTagAndLength + body;
+    }
+    return count;
+}
+
+}  // namespace
+
+std::size_t TapeBlockCount(libspectrum_id_t type, TBytes image) {
+    switch (type) {
+        case LIBSPECTRUM_ID_TAPE_TZX:
+            return TzxBlockCount(image);
+        case LIBSPECTRUM_ID_TAPE_PZX:
+            return PzxBlockCount(image);
+        default:
+            return ReadTapChain(image).blocks.size();
+    }
+}
