@@ -8,7 +8,7 @@
 
 #include "errors.h"
 #include "tap_chain.h"
-#include "tape_block_count.h"
+#include "tape_parts.h"
 
 namespace {
 
@@ -19,11 +19,12 @@ using namespace std::string_view_literals;
 // about 15 MB for 45 minutes. A TAP holds only blocks at the ROM's speed, well under 1 MB
 // for a 90-minute cassette, but keeps the common limit.
 constexpr std::size_t kLargestTape = 16 * 1024 * 1024;
-// A 90-minute cassette at the ROM's speed holds under 3,000 blocks, and tapes with loaders
-// of their own rarely reach a thousand. The bound keeps what libspectrum allocates for each
-// block, at most some kilobytes, within reach: a file of one-byte blocks would otherwise
-// take over 100 bytes for every byte.
-constexpr std::size_t kMostTapeBlocks = 16384;
+// A 90-minute cassette at the ROM's speed holds under 3,000 blocks; tapes with loaders of
+// their own rarely reach a thousand, with a few symbols in each generalised data block.
+// libspectrum keeps up to some hundred bytes for each part however little of the file it
+// takes: a file of one-byte blocks, or of symbols of no pulses, would take over 50 times
+// its size.
+constexpr std::size_t kMostTapeParts = 65536;
 // A 128K .z80 or .sna is about 130 KB; the largest snapshot libspectrum knows is a .szx of
 // a Pentagon 1024 with its 64 pages of 16 KB stored uncompressed, just over 1 MB.
 constexpr std::size_t kLargestSnapshot = 2 * 1024 * 1024;
@@ -173,10 +174,9 @@ void CheckContent(std::span<const std::uint8_t> bytes, const TLibraryInputKind& 
     }
     const std::string fault = ContentFault(bytes, kind);
     if (!fault.empty()) Refuse(refusal, fault);
-    if (kind.imageClass == TImageClass::Tape &&
-        TapeBlockCount(kind.type, bytes) > kMostTapeBlocks) {
-        Refuse(refusal, "it holds more blocks than any real tape (more than " +
-                            std::to_string(kMostTapeBlocks) + ")");
+    if (kind.imageClass == TImageClass::Tape && TapePartCount(kind.type, bytes) > kMostTapeParts) {
+        Refuse(refusal, "it is made of more parts than any real tape (more than " +
+                            std::to_string(kMostTapeParts) + " blocks, symbols and texts)");
     }
 }
 

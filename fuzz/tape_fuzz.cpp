@@ -10,7 +10,7 @@
 #include "file_name.h"
 #include "fuzz_check.h"
 #include "loader_rewrite.h"
-#include "tape_block_count.h"
+#include "tape_parts.h"
 #include "tape_rows.h"
 
 namespace {
@@ -116,11 +116,11 @@ void CheckTape(const Bytes& file, const char* name) {
         return;
     }
     if (UpperExtension(path) == ".TAP") CheckAgainstOwnParse(&tape, file);
-    // The count made before reading bounds what libspectrum read.
+    // The parts counted before reading include every block libspectrum read.
     const libspectrum_id_t type = UpperExtension(path) == ".TZX"   ? LIBSPECTRUM_ID_TAPE_TZX
                                   : UpperExtension(path) == ".PZX" ? LIBSPECTRUM_ID_TAPE_PZX
                                                                    : LIBSPECTRUM_ID_TAPE_TAP;
-    Require(tape.blocks.empty() || tape.blocks.back().positionInImage < TapeBlockCount(type, file),
+    Require(tape.blocks.empty() || tape.blocks.back().positionInImage < TapePartCount(type, file),
             "the blocks counted before reading are all the blocks read");
     std::size_t bytes = 0;
     for (const TTapeBlock& block : tape.blocks) bytes += block.data.size();

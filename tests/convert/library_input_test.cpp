@@ -116,9 +116,10 @@ TEST(LibraryInput, RefusesWhatItsNameDoesNotSayWithWhatItLooksLike) {
     EXPECT_EQ(Refused(dir.Path("missing.tap"), TImageClass::Tape), "the file cannot be opened");
 }
 
-// One-byte blocks would make libspectrum take over 100 bytes for each byte of the file.
-TEST(LibraryInput, RefusesMoreBlocksThanAnyRealTape) {
-    constexpr std::size_t kMost = 16384;
+// One-byte blocks, or symbols of no pulses, would make libspectrum take some 50 times the
+// file's size.
+TEST(LibraryInput, RefusesMorePartsThanAnyRealTape) {
+    constexpr std::size_t kMost = 65536;
     const Bytes tzxHeader(kTzx.begin(), kTzx.begin() + 10);
     const auto groupEnds = [&](std::size_t count) {
         return Concat({tzxHeader, Bytes(count, 0x22)});
@@ -130,12 +131,25 @@ TEST(LibraryInput, RefusesMoreBlocksThanAnyRealTape) {
             image.insert(image.end(), pause.begin(), pause.end());
         return image;
     };
+    // Generalised data blocks of two tables of 256 symbols each: 513 parts a block.
+    Bytes tables = {0x19, 0x12, 0x02, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0};
+    tables.insert(tables.end(), 256, 0);
+    tables.insert(tables.end(), {0, 1, 0});
+    tables.insert(tables.end(), 256, 0);
+    tables.push_back(0);
+    const auto tableBlocks = [&](std::size_t count) {
+        Bytes image = tzxHeader;
+        for (std::size_t i = 0; i < count; ++i)
+            image.insert(image.end(), tables.begin(), tables.end());
+        return image;
+    };
     // The stop and archive blocks are read by what they hold, not by the length they give:
     // the blocks that length would cover count too.
     const auto hidden = [&](const Bytes& cover) {
         return Concat({tzxHeader, cover, Bytes(kMost, 0x22)});
     };
-    const std::string tooMany = "it holds more blocks than any real tape (more than 16384)";
+    const std::string tooMany =
+        "it is made of more parts than any real tape (more than 65536 blocks, symbols and texts)";
     struct Case {
         const char* name;
         Bytes bytes;
@@ -148,8 +162,10 @@ TEST(LibraryInput, RefusesMoreBlocksThanAnyRealTape) {
         {"more.tzx", groupEnds(kMost + 1), tooMany.c_str()},
         {"most.pzx", pauses(kMost), "(read)"},
         {"more.pzx", pauses(kMost + 1), tooMany.c_str()},
-        {"stop.tzx", hidden({0x2A, 0x00, 0x40, 0, 0}), tooMany.c_str()},
-        {"archive.tzx", hidden({0x32, 0x00, 0x40, 0}), tooMany.c_str()},
+        {"most-tables.tzx", tableBlocks(kMost / 513), "(read)"},
+        {"more-tables.tzx", tableBlocks(kMost / 513 + 1), tooMany.c_str()},
+        {"stop.tzx", hidden({0x2A, 0x00, 0x00, 0x01, 0x00}), tooMany.c_str()},
+        {"archive.tzx", hidden({0x32, 0xFF, 0xFF, 0}), tooMany.c_str()},
     };
     TTempDir dir;
     for (const Case& c : cases) {

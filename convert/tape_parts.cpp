@@ -1,4 +1,4 @@
-#include "tape_block_count.h"
+#include "tape_parts.h"
 
 #include <array>
 #include <optional>
@@ -45,7 +45,7 @@ std::optional<std::size_t> EntriesEnd(TBytes image, std::size_t at, std::size_t 
     if (at >= image.size()) return std::nullopt;
     std::size_t end = at + 1;
     for (std::size_t entry = image[at]; entry > 0; --entry) {
-        if (image.size() - end <= before) return std::nullopt;
+        if (end > image.size() || image.size() - end <= before) return std::nullopt;
         end += before + 1 + image[end + before];
     }
     if (end > image.size()) return std::nullopt;
@@ -76,11 +76,37 @@ std::optional<std::size_t> TzxBlockLength(TBytes image, std::size_t at) {
     return length;
 }
 
-std::size_t TzxBlockCount(TBytes image) {
+// The symbols of a generalised data block's two tables, each allocated on its own.
+constexpr std::uint8_t kTzxGeneralisedData = 0x19;
+constexpr std::size_t kGeneralisedParameters = 18;  // the length, pause and both tables'
+
+std::size_t TableSymbols(TBytes image, std::size_t tableAt) {
+    if (Number(image, tableAt, 4) == 0) return 0;  // a table for no symbols is not read
+    const std::size_t symbols = image[tableAt + 5];
+    return symbols == 0 ? 256 : symbols;
+}
+
+// The parts of the TZX block at at, which is length bytes long, besides the block itself.
+std::size_t TzxInnerParts(TBytes image, std::size_t at, std::size_t length) {
+    const std::size_t body = at + 1;
+    switch (image[at]) {
+        case kTzxGeneralisedData:
+            if (length - 1 < kGeneralisedParameters) return 0;
+            return TableSymbols(image, body + 6) + TableSymbols(image, body + 12);
+        case kTzxSelect:
+        case kTzxArchiveInfo:
+            return image[body + 2];
+        default:
+            return 0;
+    }
+}
+
+std::size_t TzxPartCount(TBytes image) {
     std::size_t count = 0;
-    for (std::size_t at = kTzxHeader; at < image.size(); ++count) {
+    for (std::size_t at = kTzxHeader; at < image.size();) {
         const std::optional<std::size_t> length = TzxBlockLength(image, at);
         if (!length) break;
+        count += 1 + TzxInnerParts(image, at, *length);
         at += *length;
     }
     return count;
@@ -100,10 +126,10 @@ std::size_t PzxBlockCount(TBytes image) {
 
 }  // namespace
 
-std::size_t TapeBlockCount(libspectrum_id_t type, TBytes image) {
+std::size_t TapePartCount(libspectrum_id_t type, TBytes image) {
     switch (type) {
         case LIBSPECTRUM_ID_TAPE_TZX:
-            return TzxBlockCount(image);
+            return TzxPartCount(image);
         case LIBSPECTRUM_ID_TAPE_PZX:
             return PzxBlockCount(image);
         default:
