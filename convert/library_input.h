@@ -34,8 +34,9 @@ struct TLibraryInput {
 // Reads the file for a reader of imageClass and makes sure it may go to libspectrum as the
 // kind its extension (in any case) names: that kind is one of the class, the file is no
 // longer than any real one (only that much is ever read), it is not a compressed file the
-// library would unpack, and it starts as its format does (for a TAP: its blocks' lengths
-// fill the file exactly). Anything else throws TransferError "<refusal>: <what is wrong>",
-// saying what the file looks like where that is known.
+// library would unpack, it starts as its format does (for a TAP: its blocks' lengths fill
+// the file exactly), and a tape has no more parts than any real one. Anything else throws
+// TransferError "<refusal>: <what is wrong>", saying what the file looks like where that
+// is known.
 TLibraryInput ReadLibraryInput(const std::string& path, TImageClass imageClass,
                                const std::string& refusal);

@@ -1,7 +1,9 @@
 #include "tape_parts.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
+#include <string_view>
 
 #include "tap_chain.h"
 
@@ -112,14 +114,69 @@ std::size_t TzxPartCount(TBytes image) {
     return count;
 }
 
-// Each PZX block is a 4-letter tag, the length of its body, and the body.
-std::size_t PzxBlockCount(TBytes image) {
-    constexpr std::size_t kTagAndLength = 8;
+// Each PZX block is a 4-letter tag, the length of its body, and the body; but libspectrum
+// reads the data, pause, browse and stop blocks by what they hold, and goes on from there.
+constexpr std::size_t kPzxTagAndLength = 8;
+constexpr std::size_t kPzxDataParameters = 8;  // the bit count, tail and pulse counts
+
+bool IsTag(TBytes image, std::size_t at, std::string_view tag) {
+    return std::equal(tag.begin(), tag.end(), image.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+// The text at at, up to its 0 or the end; where libspectrum goes on after it.
+std::size_t TextEnd(TBytes image, std::size_t at, std::size_t end) {
+    const auto nul = std::find(image.begin() + static_cast<std::ptrdiff_t>(at),
+                               image.begin() + static_cast<std::ptrdiff_t>(end), 0);
+    const auto textEnd = static_cast<std::size_t>(nul - image.begin());
+    return textEnd == end ? end : textEnd + 1;
+}
+
+// How far libspectrum reads the body at body of the PZX block tagged at at, which says it
+// is length bytes long; none when it fails there.
+std::optional<std::size_t> PzxBodyRead(TBytes image, std::size_t at, std::size_t body,
+                                       std::size_t length) {
+    if (IsTag(image, at, "DATA")) {
+        if (length < kPzxDataParameters) return std::nullopt;
+        const std::size_t bits = Number(image, body, 4) & 0x7FFFFFFF;
+        const std::size_t pulses = image[body + 6] + std::size_t{image[body + 7]};
+        const std::size_t read = kPzxDataParameters + 2 * pulses + (bits + 7) / 8;
+        if (read > length) return std::nullopt;
+        return read;
+    }
+    if (IsTag(image, at, "PAUS")) {
+        if (length < 2 || image.size() - body < 4) return std::nullopt;
+        return 4;  // its length in T-states, however long the block says it is
+    }
+    if (IsTag(image, at, "STOP")) {
+        if (length < 2) return std::nullopt;
+        return 2;
+    }
+    if (IsTag(image, at, "BRWS")) return TextEnd(image, body, body + length) - body;
+    return length;
+}
+
+// The texts of a PZX header block, each kept on its own: after the version, the title,
+// then tags and their texts, each ended by a 0 or the end of the block.
+constexpr std::size_t kPzxVersion = 2;
+
+std::size_t PzxHeaderTexts(TBytes image, std::size_t body, std::size_t length) {
+    if (length <= kPzxVersion) return 0;
+    const auto begin = image.begin() + static_cast<std::ptrdiff_t>(body + kPzxVersion);
+    const auto end = image.begin() + static_cast<std::ptrdiff_t>(body + length);
+    const auto ended = static_cast<std::size_t>(std::count(begin, end, 0));
+    return *(end - 1) == 0 ? ended : ended + 1;
+}
+
+std::size_t PzxPartCount(TBytes image) {
     std::size_t count = 0;
-    for (std::size_t at = 0; image.size() - at >= kTagAndLength; ++count) {
-        const std::size_t body = Number(image, at + 4, 4);
-        if (image.size() - at - kTagAndLength < body) break;
-        at += kTagAndLength + body;
+    for (std::size_t at = 0; image.size() - at >= kPzxTagAndLength;) {
+        const std::size_t body = at + kPzxTagAndLength;
+        const std::size_t length = Number(image, at + 4, 4);
+        if (image.size() - body < length) break;
+        const std::optional<std::size_t> read = PzxBodyRead(image, at, body, length);
+        if (!read) break;
+        count += 1 + (IsTag(image, at, "PZXT") ? PzxHeaderTexts(image, body, length) : 0);
+        at = body + *read;
     }
     return count;
 }
@@ -131,7 +188,7 @@ std::size_t TapePartCount(libspectrum_id_t type, TBytes image) {
         case LIBSPECTRUM_ID_TAPE_TZX:
             return TzxPartCount(image);
         case LIBSPECTRUM_ID_TAPE_PZX:
-            return PzxBlockCount(image);
+            return PzxPartCount(image);
         default:
             return ReadTapChain(image).blocks.size();
     }

@@ -127,7 +127,8 @@ TEST(LibraryInput, RefusesMorePartsThanAnyRealTape) {
     const Bytes pause = Concat({TextBytes("PAUS"), {4, 0, 0, 0, 1, 0, 0, 0}});
     const auto pauses = [&](std::size_t count) {
         Bytes image = PzxImage("x", {});
-        for (std::size_t i = 1; i < count; ++i)
+        // The header is two parts: the block and its title.
+        for (std::size_t i = 2; i < count; ++i)
             image.insert(image.end(), pause.begin(), pause.end());
         return image;
     };
@@ -148,6 +149,14 @@ TEST(LibraryInput, RefusesMorePartsThanAnyRealTape) {
     const auto hidden = [&](const Bytes& cover) {
         return Concat({tzxHeader, cover, Bytes(kMost, 0x22)});
     };
+    // A PZX data block is read as far as its bits go: what its length says lies beyond is
+    // read as blocks.
+    Bytes hiddenInData = pauses(2);
+    const Bytes dataHeader = Concat({TextBytes("DATA"), {8, 0, 12, 0}, Bytes(8, 0)});
+    hiddenInData.insert(hiddenInData.end(), dataHeader.begin(), dataHeader.end());
+    for (std::size_t i = 0; i < kMost; ++i) {
+        hiddenInData.insert(hiddenInData.end(), pause.begin(), pause.end());
+    }
     const std::string tooMany =
         "it is made of more parts than any real tape (more than 65536 blocks, symbols and texts)";
     struct Case {
@@ -165,6 +174,9 @@ TEST(LibraryInput, RefusesMorePartsThanAnyRealTape) {
         {"most-tables.tzx", tableBlocks(kMost / 513), "(read)"},
         {"more-tables.tzx", tableBlocks(kMost / 513 + 1), tooMany.c_str()},
         {"stop.tzx", hidden({0x2A, 0x00, 0x00, 0x01, 0x00}), tooMany.c_str()},
+        {"data.pzx", hiddenInData, tooMany.c_str()},
+        {"texts.pzx", Concat({TextBytes("PZXT"), {2, 0, 1, 0}, {1, 0}, Bytes(kMost, 0)}),
+         tooMany.c_str()},
         {"archive.tzx", hidden({0x32, 0xFF, 0xFF, 0}), tooMany.c_str()},
     };
     TTempDir dir;
