@@ -2,13 +2,10 @@
 
 #include <libspectrum.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "errors.h"
+#include "library_input.h"
 #include "libspectrum_session.h"
 #include "replacement_file.h"
 
@@ -28,43 +25,27 @@ TMicrodrive NewMicrodrive() {
     return microdrive;
 }
 
-[[noreturn]] void ThrowUnreadable(const std::string& path, const std::string& what) {
-    throw TransferError("Cannot read microdrive image \"" + path + "\": " + what);
-}
-
-// The size an .mdr file must have: whole sectors and the write-protect byte. Checked before
-// the file is read at all, so a large file of another kind is never loaded.
-void CheckImageSize(const std::string& path) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error) ThrowUnreadable(path, error.message());
-    const std::uintmax_t sectors = size / kSectorSize;
+// Whole sectors and the write-protect byte, or the image is not one libspectrum should see.
+void CheckImageSize(std::size_t size, const std::string& refusal) {
+    const std::size_t sectors = size / kSectorSize;
     if (size % kSectorSize != 1 || sectors == 0 || sectors > kMostImageSectors) {
-        ThrowUnreadable(path, "an .mdr file holds 1 to " + std::to_string(kMostImageSectors) +
-                                  " sectors of " + std::to_string(kSectorSize) +
-                                  " bytes and one more byte, but this one has " +
-                                  std::to_string(size) + " bytes");
+        throw TransferError(
+            refusal + ": an .mdr file holds 1 to " + std::to_string(kMostImageSectors) +
+            " sectors of " + std::to_string(kSectorSize) +
+            " bytes and one more byte, but this one has " + std::to_string(size) + " bytes");
     }
-}
-
-std::vector<std::uint8_t> FileBytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) ThrowUnreadable(path, "the file cannot be opened");
-    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
-                                    std::istreambuf_iterator<char>()};
-    if (file.bad()) ThrowUnreadable(path, "the file cannot be read");
-    return bytes;
 }
 
 }  // namespace
 
 TCartridgeImage ReadCartridgeImage(const std::string& path) {
-    CheckImageSize(path);
-    std::vector<std::uint8_t> bytes = FileBytes(path);
+    const std::string refusal = "Cannot read microdrive image \"" + path + "\"";
+    TLibraryInput input = ReadLibraryInput(path, TImageClass::Cartridge, refusal);
+    CheckImageSize(input.bytes.size(), refusal);
     TMicrodrive microdrive = NewMicrodrive();
-    if (libspectrum_microdrive_mdr_read(microdrive.get(), bytes.data(), bytes.size()) !=
+    if (libspectrum_microdrive_mdr_read(microdrive.get(), input.bytes.data(), input.bytes.size()) !=
         LIBSPECTRUM_ERROR_NONE) {
-        ThrowUnreadable(path, LibspectrumComplaint());
+        throw TransferError(refusal + ": " + LibspectrumComplaint());
     }
     TCartridgeImage image;
     image.writeProtected = libspectrum_microdrive_write_protect(microdrive.get()) != 0;

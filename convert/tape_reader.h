@@ -38,6 +38,7 @@ struct TTapeImage {
     std::vector<std::string> notes;
 };
 
-// Reads a TAP, TZX or PZX image. A file that cannot be read as a tape throws
-// TransferError "Cannot read tape image "<path>": <what is wrong>".
+// Reads a TAP, TZX or PZX image, as its extension (.tap, .tzx, .pzx) names it, whatever its
+// bytes look like. A file that cannot be read as that throws TransferError
+// "Cannot read tape image "<path>": <what is wrong>".
 TTapeImage ReadTapeImage(const std::string& path);

@@ -108,21 +108,35 @@ TEST(CartridgeImageTest, WritesAndReadsWhatLibspectrumDoes) {
 
 TEST(CartridgeImageTest, RefusesFilesThatAreNoImage) {
     TTempDir dir;
-    const std::size_t sizes[] = {0, 1, 543, 545, 543 * 10, 255 * 543 + 1};
-    for (const std::size_t size : sizes) {
-        WriteBytes(dir.Path("x.mdr"), std::vector<std::uint8_t>(size, 0));
+    struct Case {
+        std::size_t size;
+        const char* why;
+    } const cases[] = {
+        {0, "an .mdr file holds 1 to 254 sectors"},
+        {1, "an .mdr file holds 1 to 254 sectors"},
+        {543, "an .mdr file holds 1 to 254 sectors"},
+        {545, "but this one has 545 bytes"},
+        {543 * 10, "an .mdr file holds 1 to 254 sectors"},
+        {255 * 543 + 1, "it is longer than any real MDR file"},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(dir.Path("x.mdr"), std::vector<std::uint8_t>(c.size, 0));
         try {
             ReadCartridgeImage(dir.Path("x.mdr"));
-            ADD_FAILURE() << size;
+            ADD_FAILURE() << c.size;
         } catch (const TransferError& error) {
-            EXPECT_NE(std::string(error.what())
-                          .find("Cannot read microdrive image \"" + dir.Path("x.mdr") +
-                                "\": an .mdr file"),
-                      std::string::npos)
-                << error.what();
+            const std::string message = error.what();
+            EXPECT_EQ(
+                message.rfind("Cannot read microdrive image \"" + dir.Path("x.mdr") + "\": ", 0),
+                0u)
+                << message;
+            EXPECT_NE(message.find(c.why), std::string::npos) << message;
         }
     }
     EXPECT_THROW(ReadCartridgeImage(dir.Path("absent.mdr")), TransferError);
+    WriteCartridgeImage(FormattedCartridge("named", 10), dir.Path("named.mdr"));
+    std::filesystem::copy_file(dir.Path("named.mdr"), dir.Path("named.bin"));
+    EXPECT_THROW(ReadCartridgeImage(dir.Path("named.bin")), TransferError);
     EXPECT_THROW(WriteCartridgeImage({}, dir.Path("none.mdr")), TransferError);
     EXPECT_FALSE(std::filesystem::exists(dir.Path("none.mdr")));
 }
