@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "basic_text.h"
-#include "clock.h"
 #include "exit_codes.h"
 #include "file_name.h"
 #include "headerless_file.h"
+#include "locale_clock.h"
 #include "output_file.h"
 #include "screen_file.h"
 #include "screen_image.h"
@@ -98,7 +98,7 @@ int RunConvert(const TCliOptions& options, TConsoleView& view) {
         ThrowUsage(extension + " takes " + kind->second.needs + "; " + input +
                    " holds another block");
     }
-    TSystemClock clock;
+    TLocaleClock clock;
     TActivityLog log(view, clock);
     auto state = std::make_unique<TTransferState>();
     try {

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "clock.h"
 #include "exit_codes.h"
+#include "locale_clock.h"
 #include "output_file.h"
 #include "qt_serial_link.h"
 #include "receive.h"
@@ -56,7 +56,7 @@ class TReceiveRun {
     const std::string& file_;
     // Into one tape image: blocks after the first are received beside it, then added to it.
     const bool oneTape_;
-    TSystemClock clock_;
+    TLocaleClock clock_;
     TActivityLog log_;
     std::unique_ptr<TTransferState> state_ = std::make_unique<TTransferState>();
     TQtSerialLink link_;

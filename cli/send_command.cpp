@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "clock.h"
 #include "exit_codes.h"
 #include "interrupt_watch.h"
+#include "locale_clock.h"
 #include "qt_serial_link.h"
 #include "send.h"
 #include "snapshot_file.h"
@@ -41,7 +41,7 @@ int RunSend(const TCliOptions& options, TConsoleView& view) {
     const TTapeListing listing = tape ? ReadTapeListing(path) : TTapeListing{};
     const TTapeSendChoice choice =
         tape ? ChooseTapeRows(listing.rows, options.blocks, options.keepLoader) : TTapeSendChoice{};
-    TSystemClock clock;
+    TLocaleClock clock;
     TActivityLog log(view, clock);
     auto state = std::make_unique<TTransferState>();
     TQtSerialLink link;
