@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "block_send.h"
 #include "exit_codes.h"
+#include "file_kinds.h"
 #include "interrupt_watch.h"
 #include "locale_clock.h"
 #include "qt_serial_link.h"
@@ -50,19 +52,21 @@ int RunSend(const TCliOptions& options, TConsoleView& view) {
     settings.portName = options.port;
     settings.baudRate = options.baud;
     link.Open(settings);  // the port first: one that fails is exit code 3
+    TSendEnd end = TSendEnd::Failed;
     try {
         TInterruptibleSend control;
         if (tape) {
-            SendTape(context, settings, path, listing.rows, choice, control);
+            const TTapeSendPlan plan = PlanTapeSend(listing.rows, choice);
+            end = SendBlocks(context, settings, path, plan.notes, plan.blocks, control);
         } else {
-            SendFile(context, settings, path, options.autoload, control);
+            end = SendFile(context, settings, path, options.autoload, control);
         }
     } catch (const PortError&) {
         throw;
     } catch (const std::exception& error) {
         throw TCliFailure(kExitFailed, error.what());
     }
-    if (view.LastMessage().rfind("Transfer completed (", 0) == 0) return kExitDone;
-    view.ShowErrorWhenQuiet(view.LastMessage());
-    return TInterruptWatch::Requested() ? kExitInterrupted : kExitFailed;
+    if (end == TSendEnd::Completed) return kExitDone;
+    view.ShowErrorWhenQuiet(SendEndMessage(end));
+    return end == TSendEnd::Stopped ? kExitInterrupted : kExitFailed;
 }

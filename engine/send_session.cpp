@@ -27,6 +27,19 @@ bool TSendSession::SendHeader(const TBlockHeader& header, TByteWait firstByteWai
     return true;
 }
 
+std::string SendEndMessage(TSendEnd end) {
+    switch (end) {
+        case TSendEnd::NotTaken:
+            return "Transfer Error";
+        case TSendEnd::Stopped:
+            return "Transfer cancelled";
+        case TSendEnd::Completed:
+        case TSendEnd::Failed:
+            break;
+    }
+    return "";
+}
+
 TSendEnd TSendSession::Failure() const {
     return failure_ == TByteResult::Stopped ? TSendEnd::Stopped : TSendEnd::NotTaken;
 }
@@ -34,19 +47,9 @@ TSendEnd TSendSession::Failure() const {
 void EndSend(TTransferContext& context, TSendEnd end, bool headerComplete) {
     TTransferState& state = context.state;
     TActivityLog& log = context.log;
-    switch (end) {
-        case TSendEnd::Completed:
-            log.StopClock(state);
-            break;
-        case TSendEnd::NotTaken:
-            log.LogMessage("Transfer Error", true);
-            break;
-        case TSendEnd::Stopped:
-            log.LogMessage("Transfer cancelled", true);
-            break;
-        case TSendEnd::Failed:
-            break;
-    }
+    if (end == TSendEnd::Completed) log.StopClock(state);
+    const std::string message = SendEndMessage(end);
+    if (!message.empty()) log.LogMessage(message, true);
     context.link.Close();
     if (end == TSendEnd::Completed) {
         log.ReportCompletion(state, headerComplete);
