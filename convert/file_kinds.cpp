@@ -99,12 +99,18 @@ std::vector<std::string> OpenDialogFilters() {
 }
 
 std::string ReceiveFormatsHelp() {
-    std::string help;
+    std::vector<std::pair<std::string, std::string>> lines;
+    std::size_t width = 0;
     for (const auto& [text, extensions] :
          Grouped([](const TFileKind& kind) { return kind.help; })) {
-        std::string names = Joined(extensions, "", ", ");
-        names.resize(std::max<std::size_t>(names.size() + 2, 24), ' ');
+        lines.emplace_back(Joined(extensions, "", ", "), text);
+        width = std::max(width, lines.back().first.size());
+    }
+    lines.emplace_back("any other extension", "a snapshot");
+    std::string help;
+    for (auto& [names, text] : lines) {
+        names.resize(std::max(width, names.size()) + 2, ' ');
         help += "  " + names + text + "\n";
     }
-    return help + "  any other extension    a snapshot\n";
+    return help;
 }
