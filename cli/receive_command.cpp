@@ -15,7 +15,6 @@
 #include "receive.h"
 #include "snapshot_file.h"
 #include "standard_conversions.h"
-#include "tape_image.h"
 
 namespace {
 
@@ -133,17 +132,8 @@ void TReceiveRun::StartBlock() {
 }
 
 TConversions TReceiveRun::BlockConversions() {
-    TConversions conversions = StandardConversions();
-    if (oneTape_ && block_ > 1) {
-        conversions.tape = [this](const std::string& saved, TSaveFormat format) {
-            AppendToTapeImage(saved, file_, format);
-            std::error_code error;
-            if (!std::filesystem::remove(saved, error) && error) {
-                ThrowFileError("Cannot remove file", saved, error.value());
-            }
-        };
-        conversions.tapeTitle = "Adding the block to " + file_;
-    }
+    const TConversions conversions =
+        oneTape_ && block_ > 1 ? AddingToTapeImage(file_) : StandardConversions();
     // A failed conversion still leaves the main output as the window leaves it, but the
     // run has failed.
     const auto watch = [this](TConversions::Step step) -> TConversions::Step {
