@@ -196,3 +196,35 @@ TTapeImage ReadTapeImage(const std::string& path) {
     if (image.blocks.empty()) ThrowUnreadable(path, "it holds no blocks");
     return image;
 }
+
+std::vector<std::uint8_t> RewriteTapeImage(const std::string& path, bool tzx) {
+    const TTapeImage image = ReadTapeImage(path);
+    if (!tzx) {
+        for (const TTapeBlock& block : image.blocks) {
+            if (block.kind == TTapeBlockKind::StandardSpeed) continue;
+            throw TransferError("Cannot write \"" + path + "\" as a TAP image: it holds " +
+                                block.blockName +
+                                ", which only a TZX image keeps; convert it to .tzx, or one "
+                                "block at a time with --block");
+        }
+    }
+    // Read again as ReadTapeImage read it: checked first, and as its name says.
+    const TLibraryInput input =
+        ReadLibraryInput(path, TImageClass::Tape, "Cannot rewrite tape image \"" + path + "\"");
+    std::unique_ptr<libspectrum_tape, TTapeDeleter> tape(libspectrum_tape_alloc());
+    libspectrum_tape_read(tape.get(), input.bytes.data(), input.bytes.size(), input.kind->type,
+                          path.c_str());
+    libspectrum_byte* written = nullptr;
+    std::size_t length = 0;
+    SetLibspectrumComplaint("the tape library refused it");
+    if (libspectrum_tape_write(&written, &length, tape.get(),
+                               tzx ? LIBSPECTRUM_ID_TAPE_TZX : LIBSPECTRUM_ID_TAPE_TAP) !=
+        LIBSPECTRUM_ERROR_NONE) {
+        libspectrum_free(written);
+        throw TransferError("Cannot rewrite tape image \"" + path +
+                            "\": " + LibspectrumComplaint());
+    }
+    std::vector<std::uint8_t> result(written, written + length);
+    libspectrum_free(written);
+    return result;
+}

@@ -42,3 +42,8 @@ struct TTapeImage {
 // bytes look like. A file that cannot be read as that throws TransferError
 // "Cannot read tape image "<path>": <what is wrong>".
 TTapeImage ReadTapeImage(const std::string& path);
+
+// The tape at path written again as a TAP image, or as a TZX image (signature included).
+// A TAP image keeps only blocks at the ROM's speed: a tape holding others is refused, as is
+// one that cannot be read, with TransferError.
+std::vector<std::uint8_t> RewriteTapeImage(const std::string& path, bool tzx);
