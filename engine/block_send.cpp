@@ -34,8 +34,8 @@ bool SendEach(TTransferContext& context, TSendSession& session,
         }
         const std::vector<std::uint8_t>& data = blocks[i].data;
         std::size_t next = 0;
-        const TByteWait firstByteWait = i == 0 ? TByteWait::WithinTimeout : TByteWait::WithoutLimit;
-        if (!session.SendBlock(blocks[i].header, firstByteWait, [&] { return data[next++]; })) {
+        const TBlockStart start = i == 0 ? TBlockStart::WithinTimeout : TBlockStart::WithoutLimit;
+        if (!session.SendBlock(blocks[i].header, start, [&] { return data[next++]; })) {
             return false;
         }
     }

@@ -21,6 +21,7 @@ class TFileSend {
   private:
     bool SendScreen(bool autoload);
     bool SendSnapshot(bool autoload);
+    bool SendLoader();
     std::vector<std::uint8_t> ReadAhead(std::size_t count);
     void WarnIfNoBlockHeader(const std::vector<std::uint8_t>& start, std::int64_t size);
 
@@ -37,11 +38,11 @@ bool TFileSend::Run(bool autoload) {
 
 // Each step returns false when a byte was not sent.
 bool TFileSend::SendScreen(bool autoload) {
-    if (autoload && !session_.WriteAll(CodeAutoloader)) return false;
+    if (autoload && !SendLoader()) return false;
     TBlockHeader header;
     MakeHeader(header, 3, kScreenStart, kScreenLength, kNoAutostart, kNoAutostart, '\0');
     TTransferFile& file = context_.state.transferFile;
-    return session_.SendBlock(header, TByteWait::WithinTimeout,
+    return session_.SendBlock(header, TBlockStart::WithinTimeout,
                               [&file] { return file.ReadByte(); });
 }
 
@@ -56,8 +57,9 @@ bool TFileSend::SendSnapshot(bool autoload) {
     log.ProgressReset();
     for (std::size_t next = 0; next < start.size() || !state.transferFile.AtEnd(); ++next) {
         const std::uint8_t byte = next < start.size() ? start[next] : state.transferFile.ReadByte();
-        if (next == 0 && autoload && byte == 3 && !session_.WriteAll(CodeAutoloader)) {
-            return false;
+        if (next == 0) {
+            if (autoload && byte == 3 && !SendLoader()) return false;
+            session_.StartBlock(TBlockStart::WithinTimeout, static_cast<std::size_t>(size));
         }
         if (!session_.Write(byte)) return false;
         ++state.byteCount;
@@ -68,6 +70,11 @@ bool TFileSend::SendSnapshot(bool autoload) {
         }
     }
     return true;
+}
+
+bool TFileSend::SendLoader() {
+    session_.StartBlock(TBlockStart::WithinTimeout, CodeAutoloader.size());
+    return session_.WriteAll(CodeAutoloader);
 }
 
 std::vector<std::uint8_t> TFileSend::ReadAhead(std::size_t count) {

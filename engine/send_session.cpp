@@ -1,24 +1,26 @@
 #include "send_session.h"
 
-bool TSendSession::Write(std::uint8_t byte, TByteWait wait) {
+void TSendSession::StartBlock(TBlockStart start, std::size_t size) {
+    writer_.StartBlock(start);
+    blockSize_ = size;
+}
+
+bool TSendSession::Write(std::uint8_t byte) {
     if (!control_.KeepGoing()) {
         failure_ = TByteResult::Stopped;
         return false;
     }
-    failure_ = WriteByte(context_.link, control_, byte, wait);
+    failure_ = writer_.Write(byte);
     return failure_ == TByteResult::Sent;
 }
 
-bool TSendSession::SendHeader(const TBlockHeader& header, TByteWait firstByteWait) {
+bool TSendSession::SendHeader(const TBlockHeader& header, TBlockStart start) {
     TTransferState& state = context_.state;
     TActivityLog& log = context_.log;
     state.header = header;
     log.LogHeader(header, "Put");
-    for (std::size_t i = 0; i < header.bytes.size(); ++i) {
-        if (!Write(header.bytes[i], i == 0 ? firstByteWait : TByteWait::WithinTimeout)) {
-            return false;
-        }
-    }
+    StartBlock(start, TBlockHeader::kSize + header.Length());
+    if (!WriteAll(header.bytes)) return false;
     log.SetProgressMaximum(header.Length());
     log.StartClock(state);
     headerComplete_ = true;

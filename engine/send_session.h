@@ -16,10 +16,12 @@ enum class TSendEnd { Completed, NotTaken, Stopped, Failed };
 class TSendSession {
   public:
     TSendSession(TTransferContext& context, ISendControl& control)
-        : context_(context), control_(control) {}
+        : context_(context), control_(control), writer_(context.link, control) {}
 
+    // The bytes written from here on make a block of size bytes, as the Spectrum reads it.
+    void StartBlock(TBlockStart start, std::size_t size);
     // False when the byte was not sent; the reason is kept for the end of the send.
-    bool Write(std::uint8_t byte, TByteWait wait = TByteWait::WithinTimeout);
+    bool Write(std::uint8_t byte);
     template <typename Bytes>
     bool WriteAll(const Bytes& bytes) {
         for (const std::uint8_t byte : bytes) {
@@ -29,11 +31,11 @@ class TSendSession {
     }
 
     // One block behind a header the PC made: the header logged ("Put") and written, its
-    // first byte waiting as told, then header.Length() bytes from nextByte with the
-    // progress and the clock following the data. False when a byte was not sent.
+    // start as told, then header.Length() bytes from nextByte with the progress and the
+    // clock following the data. False when a byte was not sent.
     template <typename NextByte>
-    bool SendBlock(const TBlockHeader& header, TByteWait firstByteWait, NextByte nextByte) {
-        if (!SendHeader(header, firstByteWait)) return false;
+    bool SendBlock(const TBlockHeader& header, TBlockStart start, NextByte nextByte) {
+        if (!SendHeader(header, start)) return false;
         TTransferState& state = context_.state;
         while (state.byteCount < header.Length()) {
             if (!Write(nextByte())) return false;
@@ -49,11 +51,13 @@ class TSendSession {
     void SetHeaderComplete() { headerComplete_ = true; }
 
   private:
-    bool SendHeader(const TBlockHeader& header, TByteWait firstByteWait);
+    bool SendHeader(const TBlockHeader& header, TBlockStart start);
 
     TTransferContext& context_;
     ISendControl& control_;
+    TByteWriter writer_;
     TByteResult failure_ = TByteResult::Sent;
+    std::size_t blockSize_ = 0;
     bool headerComplete_ = false;
 };
 

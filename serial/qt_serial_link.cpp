@@ -13,6 +13,8 @@
 #include "deadline_alarm.h"
 #include "errors.h"
 #include "open_failure_advice.h"
+#include "port_details.h"
+#include "unseen_capacity.h"
 
 namespace {
 
@@ -97,6 +99,7 @@ void TQtSerialLink::Open(const TLineSettings& settings) {
         throw PortError(advice.empty() ? message : message + "\n" + advice, code);
     }
     openName_ = name;
+    unseenCapacity_ = ::UnseenCapacity(port_->handle(), PortDriver(settings.portName, system_));
     try {
         HoldDtrLow();
     } catch (...) {

@@ -176,6 +176,21 @@ TEST_F(CliTransferTest, SendsTheChosenBlocksOfATape) {
     EXPECT_NE(wrong.err.find("--blocks takes block numbers"), std::string::npos) << wrong.err;
 }
 
+// A loader that takes its time between blocks, with blocks far larger than what the
+// pseudo-terminal queues: the send waits for each block to start, however long.
+TEST_F(CliTransferTest, WaitsThroughTheLoadersPausesBetweenLargeBlocks) {
+    const TCodeTape tape = CodeTape(3, 40000);
+    WriteBytes(dir.Path("game.tap"), tape.image);
+    TVirtualSpectrumProcess spectrum({"load", "--link", link, "--out", dir.Path("got.snp"),
+                                      "--blocks", "3", "--pause-before", "2:5", "--pause-before",
+                                      "3:5", "--timeout", "60"});
+    ASSERT_TRUE(spectrum.WaitForLink(link, 10s)) << spectrum.Err();
+    const TCliResult result = RunCli({"send", "--port", link, "--quiet", dir.Path("game.tap")});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(spectrum.Wait(10s), 0) << spectrum.Err();
+    EXPECT_EQ(ReadBytes(dir.Path("got.snp")), tape.stream);
+}
+
 TEST_F(CliTransferTest, ASpectrumThatStopsTakingBytesFailsTheSend) {
     // A pseudo-terminal only pushes back after some 19 KB, so the file must be larger.
     Bytes file = BlockStream(3, 0, 0xFFFF, 0xFFFF, Bytes(65535, 0xE5));

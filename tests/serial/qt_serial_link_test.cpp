@@ -51,7 +51,14 @@ class QtSerialLinkTest : public ::testing::Test {
     }
 
     // One byte through the engine's write, as a send makes it.
-    TByteResult Write(std::uint8_t byte) { return WriteByte(link, uninterrupted, byte); }
+    TByteResult Write(std::uint8_t byte) { return TByteWriter(link, uninterrupted).Write(byte); }
+
+    // One byte as the first of a block that may wait without a time limit.
+    TByteResult WriteWithoutLimit(ISendControl& control, std::uint8_t byte) {
+        TByteWriter writer(link, control);
+        writer.StartBlock(TBlockStart::WithoutLimit);
+        return writer.Write(byte);
+    }
 
     // Hands bytes over until the pseudo-terminal, whose peer does not read, pushes back.
     std::size_t FillUntilRefused() {
@@ -246,7 +253,7 @@ TEST_F(QtSerialLinkTest, AByteWithoutATimeLimitWaitsAndIsWrittenOnce) {
         int steps = 0;
         Bytes got;
     } later(peer);
-    EXPECT_EQ(WriteByte(link, later, 0x33, TByteWait::WithoutLimit), TByteResult::Sent);
+    EXPECT_EQ(WriteWithoutLimit(later, 0x33), TByteResult::Sent);
     EXPECT_GE(later.steps, 30);
     for (Bytes chunk = peer.Read(65536, 200ms); !chunk.empty(); chunk = peer.Read(65536, 200ms)) {
         later.Take(chunk);
@@ -262,7 +269,7 @@ TEST_F(QtSerialLinkTest, AWaitingByteStoppedByTheControlIsDiscarded) {
         int steps = 0;
         bool KeepGoing() override { return ++steps < 3; }
     } stop;
-    EXPECT_EQ(WriteByte(link, stop, 0x44, TByteWait::WithoutLimit), TByteResult::Stopped);
+    EXPECT_EQ(WriteWithoutLimit(stop, 0x44), TByteResult::Stopped);
     EXPECT_EQ(stop.steps, 3);
     Bytes got;
     for (Bytes chunk = peer.Read(65536, 200ms); !chunk.empty(); chunk = peer.Read(65536, 200ms)) {

@@ -3,17 +3,22 @@
 // The dialogs are answered by the test.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "byte_streams.h"
 #include "fakes.h"
 #include "qt_serial_link.h"
 #include "send.h"
 #include "standard_conversions.h"
+#include "tape_block_dialog.h"
+#include "tape_builders.h"
 #include "temp_dir.h"
 #include "transfer_state.h"
 #include "ui_fakes.h"
@@ -117,6 +122,32 @@ TEST_F(FormVirtualSpectrumTest, PutFileSendsAScreenBehindTheLoaderAndItsHeader) 
     EXPECT_EQ(LogMessages().back(), "Transfer completed (0.00Kb/sec)");
     EXPECT_EQ(Percent(), "100%");
     EXPECT_FALSE(state.sending);
+    EXPECT_FALSE(link.IsOpen());
+}
+
+// A loader that takes its time between blocks, with blocks far larger than what the
+// pseudo-terminal queues: the send waits for each block to start, however long.
+TEST_F(FormVirtualSpectrumTest, PutFileWaitsThroughTheLoadersPausesBetweenLargeBlocks) {
+    const TCodeTape tape = CodeTape(3, 40000);
+    WriteBytes(dir.Path("game.tap"), tape.image);
+    const std::string got = dir.Path("got.snp");
+    TVirtualSpectrumProcess spectrum({"load", "--link", linkPath, "--out", got, "--blocks", "3",
+                                      "--pause-before", "2:5", "--pause-before", "3:5", "--timeout",
+                                      "60"});
+    ASSERT_TRUE(spectrum.WaitForLink(linkPath, 10s)) << spectrum.Err();
+    dialogs.openAnswers.push_back(dir.Path("game.tap"));
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<TTapeBlockDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("SendTape"), Qt::LeftButton);
+    });
+    QTest::mouseClick(form.findChild<QWidget*>("CmdPutFile"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.sending; }, 40000));
+    EXPECT_EQ(spectrum.Wait(10s), 0) << spectrum.Err();
+
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(ReadBytes(got), tape.stream);
+    EXPECT_EQ(LogMessages().back().substr(0, 18), "Transfer completed");
     EXPECT_FALSE(link.IsOpen());
 }
 
