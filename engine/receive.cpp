@@ -80,3 +80,10 @@ void AbortReceive(TTransferContext& context, const std::string& message) {
     if (!context.state.receiving) return;
     EndFailedReceive(context, message);
 }
+
+bool StopWaitingReceive(TTransferContext& context) {
+    if (!context.state.receiving || context.state.byteCount > 0) return false;
+    EndFailedReceive(context, "Get File stopped");
+    context.link.Close();
+    return true;
+}

@@ -20,3 +20,8 @@ void PortRxChar(TTransferContext& context, std::size_t count);
 // logged, the file closed and receiving cleared; bytes already written stay on disk, and a
 // receive that took none leaves the folder as it was.
 void AbortReceive(TTransferContext& context, const std::string& message);
+
+// Ends a receive that still waits for its first byte, as the user asked: the port closed,
+// "Get File stopped" logged, the folder as it was. Returns false, doing nothing, when no
+// receive waits (none is open, or bytes have come).
+bool StopWaitingReceive(TTransferContext& context);

@@ -30,8 +30,9 @@ namespace {
 constexpr char kNoPortWarning[] =
     "Warning: No serial ports are installed on your system.\n"
     "Dazov will continue, but may not work correctly.";
+constexpr char kWaitingForSave[] = "Waiting for the Spectrum to SAVE *\"b\" (Esc stops waiting)";
 constexpr char kCloseDuringSend[] =
-    "A tape is being sent to the Spectrum.\nCancel the send and close the window?";
+    "A file is being sent to the Spectrum.\nCancel the send and close the window?";
 
 }  // namespace
 
@@ -97,11 +98,13 @@ TLineSettings TFormMain::LineSettings() const {
 }
 
 void TFormMain::CmdGetFileClick() {
-    if (state_.Busy()) return;
+    // Pressed again while the Spectrum has sent nothing yet, it stops waiting.
+    if (StopWaitingReceive(context_) || state_.Busy()) return;
     const std::optional<std::string> path = dialogs_.AskSaveFileName(this);
     if (!path) return;
     ListBox1->setFocus();
     StartReceive(context_, LineSettings(), *path);
+    log_.LogMessage(kWaitingForSave, true);
 }
 
 void TFormMain::CmdPutFileClick() {
@@ -110,12 +113,13 @@ void TFormMain::CmdPutFileClick() {
     if (!path) return;
     ListBox1->setFocus();
     if (IsTapeImagePath(*path)) return PutTape(*path);
-    // A single file is sent with the window held until the send ends.
-    SendFile(context_, LineSettings(), *path, ChkAutoLoader->isChecked(), heldSend_);
+    const bool autoload = ChkAutoLoader->isChecked();
+    RunLiveSend(*path, [&](ISendControl& control) {
+        SendFile(context_, LineSettings(), *path, autoload, control);
+    });
 }
 
-// A tape goes block by block as the Spectrum's loader asks for them, which can take
-// minutes, so the window stays live and the send can be cancelled.
+// A tape goes block by block as the Spectrum's loader asks for them.
 void TFormMain::PutTape(const std::string& path) {
     const TTapeImage tape = ReadTapeImage(path);
     const std::vector<TTapeRow> rows = TapeRows(tape);
@@ -164,14 +168,16 @@ void TFormMain::FormKeyUp(int key) {
         case Qt::Key_F12:
             CmdExitClick();
             break;
+        case Qt::Key_Escape:
+            StopWaitingReceive(context_);
+            break;
         default:
             break;
     }
 }
 
 void TFormMain::ListBox1DblClick(int row) {
-    // A send holds the event loop until it ends, so this is only a safeguard: a preview
-    // must never take time from a send.
+    // A preview must never take time from a send.
     if (state_.sending || row < 0 || row >= ListBox1->count()) return;
     const std::string path = LogLineMessage(ListBox1->item(row)->text().toStdString());
     std::optional<std::vector<std::uint8_t>> screen = FindScreenInFile(path);

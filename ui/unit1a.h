@@ -73,7 +73,8 @@ class TFormMain : public QWidget, public ITransferView {
     void FormClose();
     TLineSettings LineSettings() const;
     void PutTape(const std::string& path);
-    // Runs a send with the window live and a progress dialog to cancel it from.
+    // Runs a send with the window live and a progress dialog to cancel it from: a 48 KB
+    // file takes about a minute at 9600 baud, and a tape's loader may pause for minutes.
     void RunLiveSend(const std::string& path, const std::function<void(ISendControl&)>& send);
     bool IsKeyForForm(QObject* receiver) const;
     template <typename Handler>
@@ -85,7 +86,6 @@ class TFormMain : public QWidget, public ITransferView {
     IMessageBoxes& boxes_;
     TActivityLog log_;
     TTransferContext context_;
-    TUninterruptedSend heldSend_;
     // The send that keeps the window live, while it runs; a close waits for its end.
     TEventLoopSendControl* liveSend_ = nullptr;
     bool closeAfterSend_ = false;

@@ -87,13 +87,14 @@ TEST_F(FormVirtualSpectrumTest, GetFileStoresAScreenAsATapeImageWithItsScreenFil
     EXPECT_EQ(spectrum.Wait(10s), 0) << spectrum.Err();
 
     EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(
-        LogMessages(),
-        std::vector<std::string>(
-            {saved, "Initializing " + linkPath, "Block Type      : 3", "Start Address   : 16384",
-             "Number of Bytes : 6912", "Parameter 1     : 65535", "Parameter 2     : 65535",
-             "Starting Transfer (Get)", "Transfer completed (0.00Kb/sec)", "Converting to SCR",
-             "Conversion completed", "Converting to Tape Format", "Conversion completed"}));
+    EXPECT_EQ(LogMessages(),
+              std::vector<std::string>(
+                  {saved, "Initializing " + linkPath,
+                   "Waiting for the Spectrum to SAVE *\"b\" (Esc stops waiting)",
+                   "Block Type      : 3", "Start Address   : 16384", "Number of Bytes : 6912",
+                   "Parameter 1     : 65535", "Parameter 2     : 65535", "Starting Transfer (Get)",
+                   "Transfer completed (0.00Kb/sec)", "Converting to SCR", "Conversion completed",
+                   "Converting to Tape Format", "Conversion completed"}));
     EXPECT_EQ(Percent(), "100%");
     const auto* bar = form.findChild<QProgressBar*>("ProgressBar1");
     EXPECT_EQ(bar->value(), bar->maximum());
