@@ -9,6 +9,9 @@
 
 namespace {
 
+// The Spectrum runs the loader before it asks for the block.
+constexpr TBlockStart kAfterLoader = TBlockStart::WithoutLimit;
+
 // One send of an open file: a bare screen behind a header made for it, anything else as
 // it is.
 class TFileSend {
@@ -42,7 +45,7 @@ bool TFileSend::SendScreen(bool autoload) {
     TBlockHeader header;
     MakeHeader(header, 3, kScreenStart, kScreenLength, kNoAutostart, kNoAutostart, '\0');
     TTransferFile& file = context_.state.transferFile;
-    return session_.SendBlock(header, TBlockStart::WithinTimeout,
+    return session_.SendBlock(header, autoload ? kAfterLoader : TBlockStart::WithinTimeout,
                               [&file] { return file.ReadByte(); });
 }
 
@@ -58,8 +61,10 @@ bool TFileSend::SendSnapshot(bool autoload) {
     for (std::size_t next = 0; next < start.size() || !state.transferFile.AtEnd(); ++next) {
         const std::uint8_t byte = next < start.size() ? start[next] : state.transferFile.ReadByte();
         if (next == 0) {
-            if (autoload && byte == 3 && !SendLoader()) return false;
-            session_.StartBlock(TBlockStart::WithinTimeout, static_cast<std::size_t>(size));
+            const bool behindLoader = autoload && byte == 3;
+            if (behindLoader && !SendLoader()) return false;
+            session_.StartBlock(behindLoader ? kAfterLoader : TBlockStart::WithinTimeout,
+                                static_cast<std::size_t>(size));
         }
         if (!session_.Write(byte)) return false;
         ++state.byteCount;

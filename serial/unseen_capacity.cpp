@@ -9,7 +9,9 @@ namespace {
 constexpr unsigned kFirstPtyMajor = 136;
 constexpr unsigned kLastPtyMajor = 143;
 
-constexpr std::size_t kAdapterFifo = 256;
+// The chip's FIFO, and the Interface 1's one-byte store, which catches a byte the chip
+// sends after CTS falls.
+constexpr std::size_t kAdapterFifo = 256 + 1;
 
 bool IsPseudoTerminal(int fd) {
     struct stat status {};
