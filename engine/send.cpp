@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "block_header_check.h"
 #include "file_name.h"
 #include "send_session.h"
 #include "setup_port.h"
@@ -26,7 +27,7 @@ class TFileSend {
     bool SendSnapshot(bool autoload);
     bool SendLoader();
     std::vector<std::uint8_t> ReadAhead(std::size_t count);
-    void WarnIfNoBlockHeader(const std::vector<std::uint8_t>& start, std::int64_t size);
+    void WarnIfNoBlockHeader();
 
     TTransferContext& context_;
     TSendSession& session_;
@@ -55,7 +56,7 @@ bool TFileSend::SendSnapshot(bool autoload) {
     TActivityLog& log = context_.log;
     const std::int64_t size = state.transferFile.Size();
     const std::vector<std::uint8_t> start = ReadAhead(TBlockHeader::kSize);
-    WarnIfNoBlockHeader(start, size);
+    WarnIfNoBlockHeader();
     state.byteCount = 0;
     log.ProgressReset();
     for (std::size_t next = 0; next < start.size() || !state.transferFile.AtEnd(); ++next) {
@@ -92,22 +93,9 @@ std::vector<std::uint8_t> TFileSend::ReadAhead(std::size_t count) {
 
 // The file still goes raw (a program of the user's own may read the "b" channel as it
 // likes), but a user who picked the wrong file hears why the Spectrum will wait for ever.
-void TFileSend::WarnIfNoBlockHeader(const std::vector<std::uint8_t>& start, std::int64_t size) {
-    const std::string prefix = "The file does not start with a block header: ";
-    const std::string suffix = "; LOAD *\"b\" will not load it";
-    if (start.size() < TBlockHeader::kSize) {
-        context_.log.LogMessage(
-            prefix + "it holds only " + std::to_string(start.size()) + " bytes" + suffix, true);
-        return;
-    }
-    TBlockHeader header;
-    std::copy(start.begin(), start.end(), header.bytes.begin());
-    const std::int64_t follow = size - TBlockHeader::kSize;
-    if (header.Type() <= 3 && header.Length() == follow) return;
-    context_.log.LogMessage(prefix + "type " + std::to_string(header.Type()) + ", " +
-                                std::to_string(header.Length()) + " bytes announced, " +
-                                std::to_string(follow) + " follow" + suffix,
-                            true);
+void TFileSend::WarnIfNoBlockHeader() {
+    const std::string fault = BlockHeaderFault(context_.state.fileName);
+    if (!fault.empty()) context_.log.LogMessage(NoBlockHeaderText("The file", fault), true);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 class QWidget;
 
+// The button a question's box has ready for Enter.
+enum class TDefaultAnswer { Yes, No };
+
 // The modal message boxes the program shows; tests answer them without a person.
 class IMessageBoxes {
   public:
@@ -13,7 +16,8 @@ class IMessageBoxes {
     // Warning icon and one OK button.
     virtual void ShowWarning(QWidget* parent, const QString& caption, const QString& text) = 0;
     // Question icon, Yes and No buttons; true for Yes.
-    virtual bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) = 0;
+    virtual bool AskYesNo(QWidget* parent, const QString& caption, const QString& text,
+                          TDefaultAnswer answer) = 0;
 };
 
 // The boxes on the screen, modal to the whole application.
@@ -21,5 +25,6 @@ class TQtMessageBoxes : public IMessageBoxes {
   public:
     void ShowError(QWidget* parent, const QString& caption, const QString& text) override;
     void ShowWarning(QWidget* parent, const QString& caption, const QString& text) override;
-    bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) override;
+    bool AskYesNo(QWidget* parent, const QString& caption, const QString& text,
+                  TDefaultAnswer answer) override;
 };

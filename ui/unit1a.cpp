@@ -9,8 +9,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
+#include <filesystem>
 
 #include "application_title.h"
+#include "block_header_check.h"
 #include "error_box.h"
 #include "event_loop_send_control.h"
 #include "log_list.h"
@@ -113,10 +115,22 @@ void TFormMain::CmdPutFileClick() {
     if (!path) return;
     ListBox1->setFocus();
     if (IsTapeImagePath(*path)) return PutTape(*path);
+    if (!SendWithoutBlockHeaderAgreed(*path)) return;
     const bool autoload = ChkAutoLoader->isChecked();
     RunLiveSend(*path, [&](ISendControl& control) {
         SendFile(context_, LineSettings(), *path, autoload, control);
     });
+}
+
+// A file that LOAD *"b" cannot load may still be meant for a program of the user's own
+// that reads the "b" channel, so it goes only when the user says so.
+bool TFormMain::SendWithoutBlockHeaderAgreed(const std::string& path) {
+    const std::string fault = BlockHeaderFault(path);
+    if (fault.empty()) return true;
+    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string question = NoBlockHeaderText(name, fault) + ".\nSend it anyway?";
+    return boxes_.AskYesNo(this, kApplicationTitle, QString::fromStdString(question),
+                           TDefaultAnswer::No);
 }
 
 // A tape goes block by block as the Spectrum's loader asks for them.
@@ -194,7 +208,7 @@ void TFormMain::closeEvent(QCloseEvent* event) {
     if (liveSend_ != nullptr) {
         // The send runs beneath this event; the window closes once it has ended.
         event->ignore();
-        if (boxes_.AskYesNo(this, kApplicationTitle, kCloseDuringSend)) {
+        if (boxes_.AskYesNo(this, kApplicationTitle, kCloseDuringSend, TDefaultAnswer::Yes)) {
             closeAfterSend_ = true;
             liveSend_->Cancel();
         }

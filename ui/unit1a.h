@@ -73,6 +73,7 @@ class TFormMain : public QWidget, public ITransferView {
     void FormClose();
     TLineSettings LineSettings() const;
     void PutTape(const std::string& path);
+    bool SendWithoutBlockHeaderAgreed(const std::string& path);
     // Runs a send with the window live and a progress dialog to cancel it from: a 48 KB
     // file takes about a minute at 9600 baud, and a tape's loader may pause for minutes.
     void RunLiveSend(const std::string& path, const std::function<void(ISendControl&)>& send);

@@ -269,6 +269,28 @@ TEST_F(FormTransfersTest, PutFileSendsAScreenWithTheLoaderAheadAndReportsIt) {
     EXPECT_EQ(messages.back(), "Transfer completed (0.00Kb/sec)");
 }
 
+// A file LOAD *"b" cannot load goes only when the user says so; No is the default.
+TEST_F(FormTransfersTest, PutFileAsksBeforeSendingAFileWithoutABlockHeader) {
+    const std::string path = dir.Path("notes.txt");
+    const Bytes text = TextBytes("Not a Spectrum block at all");
+    WriteBytes(path, text);
+    for (const bool answer : {false, true}) {
+        SCOPED_TRACE(answer ? "Yes" : "No");
+        f.boxes.shown.clear();
+        f.boxes.answers = {answer};
+        f.dialogs.openAnswers.push_back(path);
+        Click("CmdPutFile");
+        ASSERT_EQ(f.boxes.shown.size(), 1u);
+        EXPECT_EQ(f.boxes.shown[0].kind, "question");
+        EXPECT_EQ(f.boxes.shown[0].ready, TDefaultAnswer::No);
+        EXPECT_EQ(f.boxes.shown[0].text.toStdString(),
+                  "notes.txt does not start with a block header: type 78, 29807 bytes "
+                  "announced, 18 follow; LOAD *\"b\" will not load it.\nSend it anyway?");
+        EXPECT_EQ(f.link.written, answer ? text : Bytes{});
+        EXPECT_EQ(f.link.opens, answer ? 1 : 0);
+    }
+}
+
 TEST_F(FormTransfersTest, ASpectrumThatStopsTakingBytesEndsTheSendWithTransferError) {
     const std::string path = dir.Path("long.snp");
     WriteBytes(path, CodeStream(32768, 500));
