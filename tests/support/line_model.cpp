@@ -93,13 +93,20 @@ bool TLineModel::HandOver(std::uint8_t byte, std::chrono::milliseconds limit) {
 bool TLineModel::AwaitSent(std::chrono::milliseconds limit) {
     switch (adapter_) {
         case TAdapterClass::ExactReport:
-            return RunUntil([&] { return driverQueue_.empty() && !onLine_; }, limit);
+            return RunUntil([&] { return driverQueue_.empty() && !onLine_; }, limit) &&
+                   AwaitPoll(limit);
         case TAdapterClass::ChipFifo:
-            return RunUntil([&] { return driverQueue_.empty(); }, limit);
+            return RunUntil([&] { return driverQueue_.empty(); }, limit) && AwaitPoll(limit);
         case TAdapterClass::PseudoTerminal:
             return true;
     }
     return false;
+}
+
+bool TLineModel::AwaitPoll(std::chrono::milliseconds limit) {
+    if (pollNs_ == 0) return true;
+    const std::int64_t poll = (now_ + pollNs_ - 1) / pollNs_ * pollNs_;
+    return RunUntil([&] { return now_ >= poll; }, limit);
 }
 
 void TLineModel::FeedChip() {

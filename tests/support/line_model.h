@@ -51,6 +51,10 @@ class TLineModel : public ISerialLink {
   public:
     TLineModel(TAdapterClass adapter, int baud, TSpectrumScript script = {});
 
+    // A USB driver learns that its bytes have gone only when it next asks the adapter:
+    // AwaitSent then returns at the first multiple of poll after they have.
+    void SetDriverPoll(std::chrono::microseconds poll) { pollNs_ = poll.count() * 1000; }
+
     void Open(const TLineSettings&) override { open_ = true; }
     void Close() override { open_ = false; }
     bool IsOpen() const override { return open_; }
@@ -76,6 +80,7 @@ class TLineModel : public ISerialLink {
     template <typename Condition>
     bool RunUntil(Condition done, std::chrono::milliseconds limit);
     void Tick();
+    bool AwaitPoll(std::chrono::milliseconds limit);
     void TickSpectrum();
     void TickAdapter();
     void ArriveAtSpectrum(std::uint8_t byte);
@@ -92,6 +97,7 @@ class TLineModel : public ISerialLink {
     TSpectrumScript script_;
     bool open_ = false;
     std::int64_t now_ = 0;
+    std::int64_t pollNs_ = 0;
 
     std::deque<std::uint8_t> driverQueue_;
     std::deque<std::uint8_t> chip_;

@@ -35,7 +35,7 @@ std::string SendKindName(TSendKind kind) {
 }
 
 TModelSendResult SendOverLineModel(TAdapterClass adapter, int baud, TSendKind kind,
-                                   TSpectrumScript script) {
+                                   TSpectrumScript script, std::chrono::microseconds driverPoll) {
     TModelSendResult result;
     TTempDir dir;
     const TLineSettings settings{"ttyModel", baud, 8192};
@@ -68,6 +68,7 @@ TModelSendResult SendOverLineModel(TAdapterClass adapter, int baud, TSendKind ki
             break;
     }
     TLineModel line(adapter, baud, script);
+    line.SetDriverPoll(driverPoll);
     TRecordingView view;
     TFixedClock clock;
     TActivityLog log(view, clock);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -25,5 +26,7 @@ struct TModelSendResult {
 
 // Sends kind through the engine over a line model of the adapter class at baud, the
 // Spectrum doing what script says on top of the pauses kind brings.
+// driverPoll: see TLineModel::SetDriverPoll.
 TModelSendResult SendOverLineModel(TAdapterClass adapter, int baud, TSendKind kind,
-                                   TSpectrumScript script = {});
+                                   TSpectrumScript script = {},
+                                   std::chrono::microseconds driverPoll = {});
