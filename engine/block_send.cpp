@@ -53,7 +53,7 @@ void SendBlocks(TTransferContext& context, const TLineSettings& settings, const 
     context.log.LogMessage(source, true);
     for (const std::string& note : notes) context.log.LogMessage(note, true);
     state.direction = 2;
-    SetupPort(context.link, settings, context.log);
+    SetupPortToSend(context, settings);
     RunSend(context, control,
             [&](TSendSession& session) { return SendEach(context, session, blocks); });
 }

@@ -107,7 +107,7 @@ void SendFile(TTransferContext& context, const TLineSettings& settings, const st
     context.log.LogMessage(path, true);
     state.direction = 2;
     state.transferFile.OpenForReading(path);
-    SetupPortForOpenFile(context, settings);
+    SetupPortToSend(context, settings);
     RunSend(context, control,
             [&](TSendSession& session) { return TFileSend(context, session).Run(autoload); });
 }

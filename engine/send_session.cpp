@@ -1,5 +1,10 @@
 #include "send_session.h"
 
+#include <chrono>
+#include <cstdio>
+
+#include "setup_port.h"
+
 void TSendSession::StartBlock(TBlockStart start, std::size_t size) {
     writer_.StartBlock(start);
     blockSize_ = size;
@@ -33,7 +38,41 @@ TSendEnd TSendSession::Failure() const {
     return failure_ == TByteResult::Stopped ? TSendEnd::Stopped : TSendEnd::NotTaken;
 }
 
-void EndSend(TTransferContext& context, TSendEnd end, bool headerComplete) {
+std::string TSendSession::FailureReason() const {
+    if (failure_ != TByteResult::NotTaken) return {};
+    char limit[16];
+    std::snprintf(limit, sizeof limit, "%.1f s",
+                  std::chrono::duration<double>(kWriteTimeout).count());
+    const std::size_t gone = writer_.GoneInBlock();
+    const std::string size = std::to_string(blockSize_);
+    if (gone == 0) {
+        return "The Spectrum took none of the " + size + " bytes of this block within " + limit +
+               ": it is not loading (type LOAD *\"b\" first), or BREAK was pressed";
+    }
+    return "The Spectrum took no byte for " + std::string(limit) + " after byte " +
+           std::to_string(gone) + " of " + size +
+           " of this block: it stopped loading, or BREAK was pressed";
+}
+
+std::string PortFailedReason(const std::string& systemMessage) {
+    return "The port failed: " + systemMessage;
+}
+
+void SetupPortToSend(TTransferContext& context, const TLineSettings& settings) {
+    try {
+        SetupPortForOpenFile(context, settings);
+    } catch (const PortError& error) {
+        const std::string message = error.what();
+        context.log.LogMessage("Transfer Error", true);
+        context.log.LogMessage("The port " + settings.portName +
+                                   " would not open: " + message.substr(0, message.find('\n')),
+                               true);
+        throw;
+    }
+}
+
+void EndSend(TTransferContext& context, TSendEnd end, bool headerComplete,
+             const std::string& reason) {
     TTransferState& state = context.state;
     TActivityLog& log = context.log;
     switch (end) {
@@ -47,8 +86,10 @@ void EndSend(TTransferContext& context, TSendEnd end, bool headerComplete) {
             log.LogMessage("Transfer cancelled", true);
             break;
         case TSendEnd::Failed:
+            if (!reason.empty()) log.LogMessage("Transfer Error", true);
             break;
     }
+    if (!reason.empty()) log.LogMessage(reason, true);
     context.link.Close();
     if (end == TSendEnd::Completed) {
         log.ReportCompletion(state, headerComplete);

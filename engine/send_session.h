@@ -5,6 +5,7 @@
 
 #include "block_header.h"
 #include "byte_write.h"
+#include "errors.h"
 #include "send_control.h"
 #include "transfer_context.h"
 
@@ -45,8 +46,9 @@ class TSendSession {
         return true;
     }
 
-    // The end a send that stopped early has come to.
+    // The end a send that stopped early has come to, and why, in the user's words.
     TSendEnd Failure() const;
+    std::string FailureReason() const;
     bool HeaderComplete() const { return headerComplete_; }
     void SetHeaderComplete() { headerComplete_ = true; }
 
@@ -61,13 +63,22 @@ class TSendSession {
     bool headerComplete_ = false;
 };
 
+// Opens the port for a send; a port that will not open is logged as a failed send, with
+// why, before the error goes on to the front end, which shows the cure.
+void SetupPortToSend(TTransferContext& context, const TLineSettings& settings);
+
 // Marks the send as running on a port already open, runs it, and ends it through
 // EndSend however it ends; a failure is rethrown once the send is tidied up.
 template <typename Body>
 void RunSend(TTransferContext& context, ISendControl& control, Body body);
 
-// Every send ends here, however it ends: the port and the file closed, sending clear.
-void EndSend(TTransferContext& context, TSendEnd end, bool headerComplete);
+// Every send ends here, however it ends: the port and the file closed, sending clear. A
+// send that failed logs "Transfer Error", then the reason.
+void EndSend(TTransferContext& context, TSendEnd end, bool headerComplete,
+             const std::string& reason = {});
+
+// Why a send whose port failed has ended, in the user's words.
+std::string PortFailedReason(const std::string& systemMessage);
 
 template <typename Body>
 void RunSend(TTransferContext& context, ISendControl& control, Body body) {
@@ -76,9 +87,12 @@ void RunSend(TTransferContext& context, ISendControl& control, Body body) {
     TSendEnd end = TSendEnd::Failed;
     try {
         end = body(session) ? TSendEnd::Completed : session.Failure();
+    } catch (const LinkError& error) {
+        EndSend(context, TSendEnd::Failed, false, PortFailedReason(error.what()));
+        throw;
     } catch (...) {
         EndSend(context, TSendEnd::Failed, false);
         throw;
     }
-    EndSend(context, end, session.HeaderComplete());
+    EndSend(context, end, session.HeaderComplete(), session.FailureReason());
 }

@@ -22,8 +22,8 @@ std::string SystemErrorText(const std::string& what, int code) {
     return what + " (win error code: " + std::to_string(code) + ")";
 }
 
-TransferError SystemError(const std::string& what, int code) {
-    return TransferError(SystemErrorText(what, code));
+LinkError SystemError(const std::string& what, int code) {
+    return LinkError(SystemErrorText(what, code));
 }
 
 // A failure to open or set up the port, as opposed to one in the middle of a transfer.

@@ -49,6 +49,27 @@ TEST_P(LineModelTest, NothingIsLostAndThePaceIsKept) {
 INSTANTIATE_TEST_SUITE_P(EveryClassSpeedAndKind, LineModelTest, ::testing::ValuesIn(AllCases()),
                          CaseName);
 
+// BREAK in the middle of a tape's second block, after the loader's pause: the send ends
+// with the reason, and what went before arrived whole.
+TEST(LineModelStop, ASpectrumThatStopsMidBlockEndsTheSendSayingWhere) {
+    const std::size_t block2 = 9 + 4000;
+    for (TAdapterClass adapter : {TAdapterClass::ExactReport, TAdapterClass::ChipFifo}) {
+        SCOPED_TRACE(AdapterClassName(adapter));
+        TSpectrumScript script;
+        script.stopAfter = block2 + 100;
+        const TModelSendResult result =
+            SendOverLineModel(adapter, 19200, TSendKind::TapeWithPauses, script);
+        // A chip's FIFO and the Interface 1's store hold 257 bytes it reported gone.
+        const std::size_t gone = adapter == TAdapterClass::ChipFifo ? 100 + 257 : 100;
+        EXPECT_EQ(result.lastMessage, "The Spectrum took no byte for 1.1 s after byte " +
+                                          std::to_string(gone) +
+                                          " of 4009 of this block: it stopped loading, or "
+                                          "BREAK was pressed");
+        EXPECT_EQ(result.lost, 0u);
+        EXPECT_EQ(result.taken, Bytes(result.sent.begin(), result.sent.begin() + block2 + 100));
+    }
+}
+
 // The model itself: an adapter that runs ahead of CTS loses bytes, so the table above
 // shows the pacing at work rather than a line that cannot lose.
 TEST(LineModel, BytesHandedOverWithoutWaitingAreLostOnAnAdapterThatRunsAhead) {

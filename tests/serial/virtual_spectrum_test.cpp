@@ -99,7 +99,9 @@ TEST_F(VirtualSpectrumTest, ASpectrumThatStopsTakingBytesGivesATransferError) {
         {"load", "--link", linkPath, "--stop-after", "100", "--timeout", "60"});
     ASSERT_TRUE(spectrum.WaitForLink(linkPath, 10s)) << spectrum.Err();
     SendFile(context, settings, dir.Path("big.snp"), false, uninterrupted);
-    EXPECT_EQ(view.Messages().back(), "Transfer Error");
+    const std::vector<std::string> messages = view.Messages();
+    EXPECT_EQ(messages[messages.size() - 2], "Transfer Error");
+    EXPECT_EQ(messages.back().substr(0, 47), "The Spectrum took no byte for 1.1 s after byte ");
     EXPECT_FALSE(state.sending);
     EXPECT_FALSE(link.IsOpen());
     EXPECT_EQ(spectrum.Wait(10s), 0) << spectrum.Err();

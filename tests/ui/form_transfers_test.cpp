@@ -297,7 +297,11 @@ TEST_F(FormTransfersTest, ASpectrumThatStopsTakingBytesEndsTheSendWithTransferEr
     f.dialogs.openAnswers.push_back(path);
     f.link.acceptLimit = 100;
     Click("CmdPutFile");
-    EXPECT_EQ(f.LogMessages().back(), "Transfer Error");
+    const std::vector<std::string> messages = f.LogMessages();
+    EXPECT_EQ(messages[messages.size() - 2], "Transfer Error");
+    EXPECT_EQ(messages.back(),
+              "The Spectrum took no byte for 1.1 s after byte 100 of 509 of this block: it stopped "
+              "loading, or BREAK was pressed");
     EXPECT_EQ(f.Percent(), "0%");
     EXPECT_FALSE(f.link.open);
     EXPECT_FALSE(f.state.sending);
