@@ -14,13 +14,13 @@ void PrintTable(std::chrono::microseconds driverPoll) {
     for (TAdapterClass adapter :
          {TAdapterClass::ExactReport, TAdapterClass::ChipFifo, TAdapterClass::PseudoTerminal}) {
         for (int baud : {9600, 19200}) {
-            for (TSendKind kind : {TSendKind::SingleFile, TSendKind::ScreenBehindLoader,
-                                   TSendKind::TapeWithPauses}) {
+            for (TModelSend kind : {TModelSend::SingleFile, TModelSend::ScreenBehindLoader,
+                                    TModelSend::TapeWithPauses}) {
                 const TModelSendResult result =
                     SendOverLineModel(adapter, baud, kind, {}, driverPoll);
                 const bool whole = result.taken == result.sent;
                 std::printf("%-34s %6d  %-26s %5zu  %5.1f%% (%.0f of %.0f bytes/s)%s\n",
-                            AdapterClassName(adapter).c_str(), baud, SendKindName(kind).c_str(),
+                            AdapterClassName(adapter).c_str(), baud, ModelSendName(kind).c_str(),
                             result.lost, 100 * result.paceKept,
                             result.paceKept * InterfacePace(baud), InterfacePace(baud),
                             whole ? "" : "  NOT BYTE-EXACT");

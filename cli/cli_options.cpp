@@ -74,6 +74,36 @@ double ParseSeconds(const std::string& text) {
     return seconds;
 }
 
+std::string ParseBlocks(const std::string& text) {
+    if (text.empty()) ThrowUsage("--blocks takes block numbers such as 1,3-4, not an empty list");
+    return text;
+}
+
+// N:ADDRESS, the address a headerless row of a tape is loaded at, as the window asks.
+void AddStart(std::map<int, std::uint16_t>& starts, const std::string& text) {
+    const std::string usage =
+        "--start takes N:ADDRESS, a block number and an address from 0 "
+        "to 65535 (3:32768), not '" +
+        text + "'";
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos) ThrowUsage(usage);
+    int number = 0;
+    int address = 0;
+    const char* first = text.data();
+    const char* middle = first + colon;
+    const char* last = first + text.size();
+    const auto numberRead = std::from_chars(first, middle, number);
+    const auto addressRead = std::from_chars(middle + 1, last, address);
+    if (numberRead.ec != std::errc() || numberRead.ptr != middle || number < 1 ||
+        addressRead.ec != std::errc() || addressRead.ptr != last || address < 0 ||
+        address > 65535) {
+        ThrowUsage(usage);
+    }
+    if (!starts.emplace(number, static_cast<std::uint16_t>(address)).second) {
+        ThrowUsage("--start gives block " + std::to_string(number) + " twice");
+    }
+}
+
 const std::map<std::string, TOptionRule>& OptionRules() {
     using C = TCommand;
     using O = TCliOptions;
@@ -86,7 +116,9 @@ const std::map<std::string, TOptionRule>& OptionRules() {
         {"--force", {{C::Receive, C::Convert}, false, [](O& o, S) { o.force = true; }}},
         {"--quiet", {{C::Receive, C::Send, C::Convert}, false, [](O& o, S) { o.quiet = true; }}},
         {"--autoload", {{C::Send}, false, [](O& o, S) { o.autoload = true; }}},
-        {"--blocks", {{C::Send}, true, [](O& o, S v) { o.blocks = v; }}},
+        {"--blocks", {{C::Send}, true, [](O& o, S v) { o.blocks = ParseBlocks(v); }}},
+        {"--start", {{C::Send}, true, [](O& o, S v) { AddStart(o.starts, v); }}},
+        {"--raw", {{C::Send}, false, [](O& o, S) { o.raw = true; }}},
         {"--keep-loader", {{C::Send}, false, [](O& o, S) { o.keepLoader = true; }}},
         {"--list", {{C::Info}, false, [](O& o, S) { o.list = true; }}},
         {"--border", {{C::Convert}, true, [](O& o, S v) { o.borderColour = ParseBorder(v); }}},

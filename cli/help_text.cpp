@@ -1,5 +1,7 @@
 #include "help_text.h"
 
+#include "file_kinds.h"
+
 namespace {
 
 constexpr char kExitCodes[] = R"(
@@ -41,10 +43,11 @@ constexpr char kReceive[] =
     R"(Usage: dazov-cli receive --port PORT [--baud N] [--count N] [--timeout S]
                          [--force] [--quiet] FILE
 
-Waits for a block that the Spectrum sends with SAVE *"b" and stores it as Get File does:
-the extension of FILE chooses a snapshot (.snp, .dazov, anything else), a tape image
-(.tap, .tzx) or the data alone (.hls); a program also gives FILE.BAS, a screen FILE.SCR.
+Waits for a block that the Spectrum sends with SAVE *"b" and stores it as Get File does;
+a program also gives FILE.BAS, a screen FILE.SCR. The extension of FILE chooses:
+)";
 
+constexpr char kReceiveOptions[] = R"(
   --port PORT    a name from 'dazov-cli ports' (ttyUSB0) or a path (/dev/ttyUSB0)
   --baud N       the speed; the Spectrum must match it: FORMAT "b";N
   --count N      take N blocks in a row; 0 takes blocks until interrupted (or, with
@@ -56,7 +59,8 @@ the extension of FILE chooses a snapshot (.snp, .dazov, anything else), a tape i
   --quiet        print only errors
 )";
 
-constexpr char kSend[] = R"(Usage: dazov-cli send --port PORT [--baud N] [--autoload] [--quiet] FILE
+constexpr char kSend[] =
+    R"(Usage: dazov-cli send --port PORT [--baud N] [--autoload] [--raw] [--quiet] FILE
 
 Sends FILE to a Spectrum waiting in LOAD *"b", byte by byte, as Put File does: a
 snapshot file as it is, a 6912-byte .scr file behind a screen header made for it, a
@@ -66,10 +70,16 @@ tape image block by block, its BASIC loader made to load from the serial line.
   --baud N       the speed, as set on the Spectrum
   --autoload     send a one-line loader ahead of a code block, so that a plain
                  LOAD *"b" on the Spectrum fetches the code by itself
+  --raw          send a file that does not start with a block header as it is
+                 (for a program of your own that reads the "b" channel); without
+                 it such a file is refused
   --quiet        print only errors
   --blocks LIST  for a tape image (.tap, .tzx, .pzx): the blocks to send, as
                  'dazov-cli info' numbers them (1,3-4); by default those a
                  standard loader loads
+  --start N:ADDRESS
+                 the address to load block N at, for a block without a header
+                 (may be repeated)
   --keep-loader  send a tape's BASIC loader as it is, instead of making its
                  LOAD "" statements load from the serial line
 )";
@@ -109,7 +119,7 @@ std::string HelpText(TCommand command) {
         case TCommand::Ports:
             return kPorts;
         case TCommand::Receive:
-            return kReceive + speeds + kExitCodes;
+            return kReceive + ReceiveFormatsHelp() + kReceiveOptions + speeds + kExitCodes;
         case TCommand::Send:
             return kSend + speeds + kExitCodes;
         case TCommand::Convert:

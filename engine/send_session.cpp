@@ -34,6 +34,20 @@ bool TSendSession::SendHeader(const TBlockHeader& header, TBlockStart start) {
     return true;
 }
 
+std::string SendEndMessage(const TSendOutcome& outcome) {
+    switch (outcome.end) {
+        case TSendEnd::NotTaken:
+            return "Transfer Error";
+        case TSendEnd::Stopped:
+            return "Transfer cancelled";
+        case TSendEnd::Failed:
+            return outcome.reason.empty() ? "" : "Transfer Error";
+        case TSendEnd::Completed:
+            break;
+    }
+    return "";
+}
+
 TSendEnd TSendSession::Failure() const {
     return failure_ == TByteResult::Stopped ? TSendEnd::Stopped : TSendEnd::NotTaken;
 }
@@ -71,25 +85,14 @@ void SetupPortToSend(TTransferContext& context, const TLineSettings& settings) {
     }
 }
 
-void EndSend(TTransferContext& context, TSendEnd end, bool headerComplete,
-             const std::string& reason) {
+void EndSend(TTransferContext& context, const TSendOutcome& outcome, bool headerComplete) {
     TTransferState& state = context.state;
     TActivityLog& log = context.log;
-    switch (end) {
-        case TSendEnd::Completed:
-            log.StopClock(state);
-            break;
-        case TSendEnd::NotTaken:
-            log.LogMessage("Transfer Error", true);
-            break;
-        case TSendEnd::Stopped:
-            log.LogMessage("Transfer cancelled", true);
-            break;
-        case TSendEnd::Failed:
-            if (!reason.empty()) log.LogMessage("Transfer Error", true);
-            break;
-    }
-    if (!reason.empty()) log.LogMessage(reason, true);
+    const TSendEnd end = outcome.end;
+    if (end == TSendEnd::Completed) log.StopClock(state);
+    const std::string message = SendEndMessage(outcome);
+    if (!message.empty()) log.LogMessage(message, true);
+    if (!outcome.reason.empty()) log.LogMessage(outcome.reason, true);
     context.link.Close();
     if (end == TSendEnd::Completed) {
         log.ReportCompletion(state, headerComplete);

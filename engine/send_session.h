@@ -12,6 +12,17 @@
 // How a send ended; every end goes through EndSend.
 enum class TSendEnd { Completed, NotTaken, Stopped, Failed };
 
+// How a send ended and, for a failure, why, in the user's words.
+struct TSendOutcome {
+    TSendEnd end = TSendEnd::Failed;
+    std::string reason;  // empty when there is nothing to say beyond the end
+};
+
+// What the log says for a send that ended so: "Transfer Error" (for a failure with a
+// reason, which follows it), "Transfer cancelled"; empty for the ends that say more (a
+// completion report) or are told by the error a front end shows.
+std::string SendEndMessage(const TSendOutcome& outcome);
+
 // The bytes of one send on an open port, written through the front end's control. The
 // machinery that the single-file send and the tape send share.
 class TSendSession {
@@ -68,31 +79,36 @@ class TSendSession {
 void SetupPortToSend(TTransferContext& context, const TLineSettings& settings);
 
 // Marks the send as running on a port already open, runs it, and ends it through
-// EndSend however it ends; a failure is rethrown once the send is tidied up.
+// EndSend however it ends and returns how; a failure is rethrown once the send is tidied
+// up, a failure of the port itself logged with its reason first.
 template <typename Body>
-void RunSend(TTransferContext& context, ISendControl& control, Body body);
+TSendOutcome RunSend(TTransferContext& context, ISendControl& control, Body body);
 
-// Every send ends here, however it ends: the port and the file closed, sending clear. A
-// send that failed logs "Transfer Error", then the reason.
-void EndSend(TTransferContext& context, TSendEnd end, bool headerComplete,
-             const std::string& reason = {});
+// Every send ends here, however it ends: its end and reason logged, the port and the file
+// closed, sending clear.
+void EndSend(TTransferContext& context, const TSendOutcome& outcome, bool headerComplete);
 
 // Why a send whose port failed has ended, in the user's words.
 std::string PortFailedReason(const std::string& systemMessage);
 
 template <typename Body>
-void RunSend(TTransferContext& context, ISendControl& control, Body body) {
+TSendOutcome RunSend(TTransferContext& context, ISendControl& control, Body body) {
     context.state.sending = true;
     TSendSession session(context, control);
-    TSendEnd end = TSendEnd::Failed;
+    TSendOutcome outcome;
     try {
-        end = body(session) ? TSendEnd::Completed : session.Failure();
+        if (body(session)) {
+            outcome.end = TSendEnd::Completed;
+        } else {
+            outcome = {session.Failure(), session.FailureReason()};
+        }
     } catch (const LinkError& error) {
-        EndSend(context, TSendEnd::Failed, false, PortFailedReason(error.what()));
+        EndSend(context, {TSendEnd::Failed, PortFailedReason(error.what())}, false);
         throw;
     } catch (...) {
-        EndSend(context, TSendEnd::Failed, false);
+        EndSend(context, {}, false);
         throw;
     }
-    EndSend(context, end, session.HeaderComplete(), session.FailureReason());
+    EndSend(context, outcome, session.HeaderComplete());
+    return outcome;
 }

@@ -13,8 +13,10 @@
 
 #include "application_title.h"
 #include "block_header_check.h"
+#include "block_send.h"
 #include "error_box.h"
 #include "event_loop_send_control.h"
+#include "file_kinds.h"
 #include "log_list.h"
 #include "port_rules.h"
 #include "receive.h"
@@ -141,7 +143,8 @@ void TFormMain::PutTape(const std::string& path) {
     if (blocks.exec() != QDialog::Accepted) return;
     const TTapeSendChoice choice = blocks.Choice();
     RunLiveSend(path, [&](ISendControl& control) {
-        SendTape(context_, LineSettings(), path, rows, choice, control);
+        const TTapeSendPlan plan = PlanTapeSend(rows, choice);
+        SendBlocks(context_, LineSettings(), path, plan.notes, plan.blocks, control);
     });
 }
 

@@ -176,6 +176,20 @@ TEST_F(CliTransferTest, SendsTheChosenBlocksOfATape) {
     EXPECT_NE(wrong.err.find("--blocks takes block numbers"), std::string::npos) << wrong.err;
 }
 
+// A block without a header goes where --start says, as the window's address field does.
+TEST_F(CliTransferTest, StartGivesABlockWithoutAHeaderItsAddress) {
+    const Bytes data = PatternBytes(300, 3, 1);
+    WriteBytes(dir.Path("bare.tap"), TapBlock(255, data));
+    TVirtualSpectrumProcess spectrum(
+        {"load", "--link", link, "--out", dir.Path("got.snp"), "--timeout", "20"});
+    ASSERT_TRUE(spectrum.WaitForLink(link, 10s)) << spectrum.Err();
+    const TCliResult result = RunCli(
+        {"send", "--port", link, "--blocks", "1", "--start", "1:40000", dir.Path("bare.tap")});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(spectrum.Wait(10s), 0) << spectrum.Err();
+    EXPECT_EQ(ReadBytes(dir.Path("got.snp")), BlockStream(3, 40000, 0xFFFF, 0xFFFF, data));
+}
+
 // A loader that takes its time between blocks, with blocks far larger than what the
 // pseudo-terminal queues: the send waits for each block to start, however long.
 TEST_F(CliTransferTest, WaitsThroughTheLoadersPausesBetweenLargeBlocks) {
@@ -200,7 +214,10 @@ TEST_F(CliTransferTest, ASpectrumThatStopsTakingBytesFailsTheSend) {
     ASSERT_TRUE(spectrum.WaitForLink(link, 10s)) << spectrum.Err();
     const TCliResult result = RunCli({"send", "--port", link, "--quiet", dir.Path("big.snp")});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "dazov-cli: Transfer Error\n");
+    EXPECT_EQ(result.err.substr(0, 84),
+              "dazov-cli: Transfer Error\n"
+              "dazov-cli: The Spectrum took no byte for 1.1 s after byte ")
+        << result.err;
 }
 
 // Ctrl-C in the middle of a send ends it cleanly: the log says so and the port is closed.

@@ -11,7 +11,7 @@ namespace {
 struct TLineCase {
     TAdapterClass adapter;
     int baud;
-    TSendKind kind;
+    TModelSend kind;
 };
 
 std::string CaseName(const ::testing::TestParamInfo<TLineCase>& info) {
@@ -26,8 +26,8 @@ std::vector<TLineCase> AllCases() {
     for (TAdapterClass adapter :
          {TAdapterClass::ExactReport, TAdapterClass::ChipFifo, TAdapterClass::PseudoTerminal}) {
         for (int baud : {9600, 19200}) {
-            for (TSendKind kind : {TSendKind::SingleFile, TSendKind::ScreenBehindLoader,
-                                   TSendKind::TapeWithPauses}) {
+            for (TModelSend kind : {TModelSend::SingleFile, TModelSend::ScreenBehindLoader,
+                                    TModelSend::TapeWithPauses}) {
                 cases.push_back({adapter, baud, kind});
             }
         }
@@ -58,7 +58,7 @@ TEST(LineModelStop, ASpectrumThatStopsMidBlockEndsTheSendSayingWhere) {
         TSpectrumScript script;
         script.stopAfter = block2 + 100;
         const TModelSendResult result =
-            SendOverLineModel(adapter, 19200, TSendKind::TapeWithPauses, script);
+            SendOverLineModel(adapter, 19200, TModelSend::TapeWithPauses, script);
         // A chip's FIFO and the Interface 1's store hold 257 bytes it reported gone.
         const std::size_t gone = adapter == TAdapterClass::ChipFifo ? 100 + 257 : 100;
         EXPECT_EQ(result.lastMessage, "The Spectrum took no byte for 1.1 s after byte " +

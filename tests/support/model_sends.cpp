@@ -22,19 +22,19 @@ TOutgoingBlock CodeBlock(unsigned number) {
 
 }  // namespace
 
-std::string SendKindName(TSendKind kind) {
+std::string ModelSendName(TModelSend kind) {
     switch (kind) {
-        case TSendKind::SingleFile:
+        case TModelSend::SingleFile:
             return "single file";
-        case TSendKind::ScreenBehindLoader:
+        case TModelSend::ScreenBehindLoader:
             return "screen behind the loader";
-        case TSendKind::TapeWithPauses:
+        case TModelSend::TapeWithPauses:
             return "tape, loader pausing";
     }
     return {};
 }
 
-TModelSendResult SendOverLineModel(TAdapterClass adapter, int baud, TSendKind kind,
+TModelSendResult SendOverLineModel(TAdapterClass adapter, int baud, TModelSend kind,
                                    TSpectrumScript script, std::chrono::microseconds driverPoll) {
     TModelSendResult result;
     TTempDir dir;
@@ -42,12 +42,12 @@ TModelSendResult SendOverLineModel(TAdapterClass adapter, int baud, TSendKind ki
     std::vector<TOutgoingBlock> blocks;
     std::string path;
     switch (kind) {
-        case TSendKind::SingleFile:
+        case TModelSend::SingleFile:
             result.sent = BlockStream(3, 32768, 0xFFFF, 0xFFFF, PatternBytes(6912, 11, 3));
             path = dir.Path("code.snp");
             WriteBytes(path, result.sent);
             break;
-        case TSendKind::ScreenBehindLoader: {
+        case TModelSend::ScreenBehindLoader: {
             const Bytes screen = PatternBytes(6912, 5, 1);
             path = dir.Path("pic.scr");
             WriteBytes(path, screen);
@@ -56,7 +56,7 @@ TModelSendResult SendOverLineModel(TAdapterClass adapter, int baud, TSendKind ki
             script.pauseBefore.emplace(CodeAutoloader.size(), kLoaderPause);
             break;
         }
-        case TSendKind::TapeWithPauses:
+        case TModelSend::TapeWithPauses:
             for (unsigned number = 0; number < 3; ++number) {
                 blocks.push_back(CodeBlock(number));
                 if (number > 0) script.pauseBefore.emplace(result.sent.size(), kLoaderPause);
@@ -76,7 +76,7 @@ TModelSendResult SendOverLineModel(TAdapterClass adapter, int baud, TSendKind ki
     TTransferContext context{state, log, line, {}};
     TUninterruptedSend uninterrupted;
     if (blocks.empty()) {
-        SendFile(context, settings, path, kind == TSendKind::ScreenBehindLoader, uninterrupted);
+        SendFile(context, settings, path, kind == TModelSend::ScreenBehindLoader, uninterrupted);
     } else {
         SendBlocks(context, settings, "tape.tap", {}, blocks, uninterrupted);
     }

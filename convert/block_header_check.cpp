@@ -8,7 +8,7 @@
 
 #include "block_header.h"
 #include "errors.h"
-#include "file_name.h"
+#include "file_kinds.h"
 
 std::string BlockHeaderFault(const std::string& path) {
     std::error_code error;
