@@ -45,12 +45,12 @@ void EndFailedReceive(TTransferContext& context, const std::string& message) {
 
 }  // namespace
 
-void StartReceive(TTransferContext& context, const TLineSettings& settings,
-                  const std::string& path) {
+void StartReceive(TTransferContext& context, const TLineSettings& settings, const std::string& path,
+                  const std::string& shownAs) {
     TTransferState& state = context.state;
     state.fileName = path;
     state.saveFormat = SaveFormatOf(path);
-    context.log.LogMessage(path, true);
+    context.log.LogMessage(shownAs.empty() ? path : shownAs, true);
     state.direction = 1;
     state.transferFile.OpenForReceiving(path);
     SetupPortForOpenFile(context, settings);

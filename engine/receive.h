@@ -9,8 +9,9 @@
 // Starts a receive into path: opens the file (an existing one is emptied only when the
 // first byte arrives), opens the port, sets receiving. Throws TransferError when the file
 // or the port fails; receiving then stays clear and the folder is as it was.
-void StartReceive(TTransferContext& context, const TLineSettings& settings,
-                  const std::string& path);
+// The log names shownAs instead, when given: a step file that will not stay is not named.
+void StartReceive(TTransferContext& context, const TLineSettings& settings, const std::string& path,
+                  const std::string& shownAs = {});
 
 // How a receive step left the block.
 enum class TBlockEnd {
