@@ -1,5 +1,6 @@
 #include "qt_serial_link.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "event_loop.h"
 #include "pty_peer.h"
 #include "temp_dir.h"
+#include "unseen_capacity.h"
 
 namespace {
 
@@ -199,6 +201,20 @@ TEST_F(QtSerialLinkTest, BytesLeftUnreadAreNotAnnouncedAgainUntilMoreArrive) {
     peer.Write({3});
     ASSERT_TRUE(RunEventsUntil([&] { return announcements.size() == 2; }));
     EXPECT_EQ(announcements.back(), 3);
+}
+
+// What a port may hold after saying its bytes have gone: a chip's FIFO and the byte the
+// Interface 1's store may catch from it; nothing that can be bounded on a pseudo-terminal.
+TEST_F(QtSerialLinkTest, ThePortSaysHowMuchItMayHoldUnseen) {
+    link.Open(Settings());
+    EXPECT_EQ(link.UnseenCapacity(), std::nullopt);
+    const int device = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(device, 0);
+    EXPECT_EQ(UnseenCapacity(device, "pl2303"), 257u);
+    EXPECT_EQ(UnseenCapacity(device, "ch341"), 257u);
+    EXPECT_EQ(UnseenCapacity(device, "ftdi_sio"), 0u);
+    EXPECT_EQ(UnseenCapacity(device, ""), 0u);
+    ::close(device);
 }
 
 TEST_F(QtSerialLinkTest, AByteIsSentOnceAQuickPeerHasIt) {
