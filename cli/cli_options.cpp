@@ -6,8 +6,10 @@
 #include <functional>
 #include <map>
 
+#include "address_text.h"
 #include "exit_codes.h"
 #include "screen_image.h"
+#include "tape_header.h"
 
 namespace {
 
@@ -79,29 +81,45 @@ std::string ParseBlocks(const std::string& text) {
     return text;
 }
 
-// N:ADDRESS, the address a headerless row of a tape is loaded at, as the window asks.
+// send's N:ADDRESS: the address a row of a tape without a header is loaded at, as the
+// window's block dialog asks for it.
 void AddStart(std::map<int, std::uint16_t>& starts, const std::string& text) {
-    const std::string usage =
-        "--start takes N:ADDRESS, a block number and an address from 0 "
-        "to 65535 (3:32768), not '" +
-        text + "'";
+    const std::string usage = "--start takes N:ADDRESS for send, a block number and " +
+                              std::string(kAddressForms) + " (3:32768), not '" + text + "'";
     const std::size_t colon = text.find(':');
     if (colon == std::string::npos) ThrowUsage(usage);
     int number = 0;
-    int address = 0;
-    const char* first = text.data();
-    const char* middle = first + colon;
-    const char* last = first + text.size();
-    const auto numberRead = std::from_chars(first, middle, number);
-    const auto addressRead = std::from_chars(middle + 1, last, address);
-    if (numberRead.ec != std::errc() || numberRead.ptr != middle || number < 1 ||
-        addressRead.ec != std::errc() || addressRead.ptr != last || address < 0 ||
-        address > 65535) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + colon, number);
+    const std::optional<std::uint16_t> address = ReadAddress(text.substr(colon + 1));
+    if (error != std::errc() || end != text.data() + colon || number < 1 || !address) {
         ThrowUsage(usage);
     }
-    if (!starts.emplace(number, static_cast<std::uint16_t>(address)).second) {
+    if (!starts.emplace(number, *address).second) {
         ThrowUsage("--start gives block " + std::to_string(number) + " twice");
     }
+}
+
+std::uint16_t ParseStart(const std::string& text) {
+    const std::optional<std::uint16_t> address = ReadAddress(text);
+    if (!address)
+        ThrowUsage("--start takes " + std::string(kAddressForms) + ", not '" + text + "'");
+    return *address;
+}
+
+// A tape name as SAVE takes it: 1 to 10 printable characters.
+std::string ParseName(const std::string& text) {
+    const bool printable =
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
+    if (text.empty() || text.size() > kTapeNameSize || !printable) {
+        ThrowUsage("--name takes 1 to 10 printable characters, as SAVE does, not '" + text + "'");
+    }
+    return text;
+}
+
+int ParseBlock(const std::string& text) {
+    const int block = ParseWhole("--block", text);
+    if (block < 1) ThrowUsage("--block takes a block number from 1, as info numbers them");
+    return block;
 }
 
 const std::map<std::string, TOptionRule>& OptionRules() {
@@ -117,12 +135,25 @@ const std::map<std::string, TOptionRule>& OptionRules() {
         {"--quiet", {{C::Receive, C::Send, C::Convert}, false, [](O& o, S) { o.quiet = true; }}},
         {"--autoload", {{C::Send}, false, [](O& o, S) { o.autoload = true; }}},
         {"--blocks", {{C::Send}, true, [](O& o, S v) { o.blocks = ParseBlocks(v); }}},
-        {"--start", {{C::Send}, true, [](O& o, S v) { AddStart(o.starts, v); }}},
         {"--raw", {{C::Send}, false, [](O& o, S) { o.raw = true; }}},
         {"--keep-loader", {{C::Send}, false, [](O& o, S) { o.keepLoader = true; }}},
         {"--list", {{C::Info}, false, [](O& o, S) { o.list = true; }}},
         {"--border", {{C::Convert}, true, [](O& o, S v) { o.borderColour = ParseBorder(v); }}},
         {"--scale", {{C::Convert}, true, [](O& o, S v) { o.scale = ParseScale(v); }}},
+        {"--block", {{C::Convert}, true, [](O& o, S v) { o.block = ParseBlock(v); }}},
+        // convert: the address of bytes; send: N:ADDRESS for a tape's row without a header
+        {"--start",
+         {{C::Convert, C::Send},
+          true,
+          [](O& o, S v) {
+              if (o.command == C::Send) {
+                  AddStart(o.starts, v);
+              } else {
+                  o.start = ParseStart(v);
+              }
+          }}},
+        {"--name", {{C::Convert}, true, [](O& o, S v) { o.name = ParseName(v); }}},
+        {"--append", {{C::Convert}, false, [](O& o, S) { o.append = true; }}},
     };
     return rules;
 }

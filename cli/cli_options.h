@@ -26,8 +26,12 @@ struct TCliOptions {
     std::map<int, std::uint16_t> starts;  // --start N:ADDRESS, by row number
     bool raw = false;                     // send a file that has no block header
     bool list = false;
-    std::optional<int> borderColour;  // a PNG's border, 0 to 7; none without --border
-    int scale = 1;                    // a PNG's enlargement
+    std::optional<int> borderColour;     // a PNG's border, 0 to 7; none without --border
+    int scale = 1;                       // a PNG's enlargement
+    std::optional<int> block;            // convert: the tape's block, as info numbers it
+    std::optional<std::uint16_t> start;  // convert: bytes at this address
+    std::string name;                    // convert: the tape blocks' name
+    bool append = false;                 // convert: add to the tape image OUTPUT
     std::vector<std::string> files;
 };
 

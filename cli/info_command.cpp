@@ -6,6 +6,7 @@
 #include "basic_text.h"
 #include "exit_codes.h"
 #include "file_kinds.h"
+#include "foreign_file.h"
 #include "snapshot_file.h"
 #include "source_file.h"
 #include "tape_choice.h"
@@ -50,6 +51,8 @@ int RunInfo(const TCliOptions& options, std::ostream& out) {
         return kExitDone;
     }
     const TSnapshotFacts facts = ReadSnapshotFacts(path);
+    const std::string foreign = NotABlockReason(path, facts.header);
+    if (!foreign.empty()) ThrowUsage(foreign);
     for (const std::string& line : HeaderLines(facts.header)) out << line << '\n';
     out << "Kind            : " << Kind(facts.header) << '\n';
     out << "Data in file    : " << facts.dataBytes << " bytes";

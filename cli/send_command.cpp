@@ -5,10 +5,10 @@
 
 #include "block_header_check.h"
 #include "block_send.h"
-#include "clock.h"
 #include "exit_codes.h"
 #include "file_kinds.h"
 #include "interrupt_watch.h"
+#include "locale_clock.h"
 #include "qt_serial_link.h"
 #include "send.h"
 #include "snapshot_file.h"
@@ -52,7 +52,7 @@ int RunSend(const TCliOptions& options, TConsoleView& view) {
     const TTapeSendPlan plan = tape ? PlanChosenRows(ReadTapeListing(path).rows, options.blocks,
                                                      options.starts, options.keepLoader)
                                     : TTapeSendPlan{};
-    TSystemClock clock;
+    TLocaleClock clock;
     TActivityLog log(view, clock);
     auto state = std::make_unique<TTransferState>();
     TQtSerialLink link;

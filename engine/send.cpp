@@ -23,9 +23,9 @@ class TFileSend {
     bool Run(bool autoload);
 
   private:
+    bool SendAutoloader();
     bool SendScreen(bool autoload);
     bool SendSnapshot(bool autoload);
-    bool SendLoader();
     std::vector<std::uint8_t> ReadAhead(std::size_t count);
     void WarnIfNoBlockHeader();
 
@@ -41,8 +41,15 @@ bool TFileSend::Run(bool autoload) {
 }
 
 // Each step returns false when a byte was not sent.
+bool TFileSend::SendAutoloader() {
+    // Its bytes log no header of their own, so the user is told what goes ahead of the code.
+    context_.log.LogMessage("CODE AutoLoader: sending 10 LOAD *\"b\"CODE ahead of the code", true);
+    session_.StartBlock(TBlockStart::WithinTimeout, CodeAutoloader.size());
+    return session_.WriteAll(CodeAutoloader);
+}
+
 bool TFileSend::SendScreen(bool autoload) {
-    if (autoload && !SendLoader()) return false;
+    if (autoload && !SendAutoloader()) return false;
     TBlockHeader header;
     MakeHeader(header, 3, kScreenStart, kScreenLength, kNoAutostart, kNoAutostart, '\0');
     TTransferFile& file = context_.state.transferFile;
@@ -63,7 +70,7 @@ bool TFileSend::SendSnapshot(bool autoload) {
         const std::uint8_t byte = next < start.size() ? start[next] : state.transferFile.ReadByte();
         if (next == 0) {
             const bool behindLoader = autoload && byte == 3;
-            if (behindLoader && !SendLoader()) return false;
+            if (behindLoader && !SendAutoloader()) return false;
             session_.StartBlock(behindLoader ? kAfterLoader : TBlockStart::WithinTimeout,
                                 static_cast<std::size_t>(size));
         }
@@ -76,11 +83,6 @@ bool TFileSend::SendSnapshot(bool autoload) {
         }
     }
     return true;
-}
-
-bool TFileSend::SendLoader() {
-    session_.StartBlock(TBlockStart::WithinTimeout, CodeAutoloader.size());
-    return session_.WriteAll(CodeAutoloader);
 }
 
 std::vector<std::uint8_t> TFileSend::ReadAhead(std::size_t count) {

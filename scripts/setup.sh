@@ -16,7 +16,7 @@ if [[ ${1:-} != run ]]; then
     zmakebas fuse-emulator-utils imagemagick
     clang-format
     clang libclang-rt-14-dev llvm
-    desktop-file-utils appstream dpkg-dev file
+    desktop-file-utils appstream dpkg-dev file lintian man-db
   )
 fi
 

@@ -1,6 +1,7 @@
 #include "message_boxes.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -30,4 +31,17 @@ bool TQtMessageBoxes::AskYesNo(QWidget* parent, const QString& caption, const QS
         answer == TDefaultAnswer::Yes ? QMessageBox::Yes : QMessageBox::No;
     return ShowBox(QMessageBox::Question, parent, caption, text, QMessageBox::Yes | QMessageBox::No,
                    ready) == QMessageBox::Yes;
+}
+
+TReplaceAnswer TQtMessageBoxes::AskReplace(QWidget* parent, const QString& caption,
+                                           const QString& text, bool canAdd) {
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::NoButton, parent);
+    box.setWindowModality(Qt::ApplicationModal);
+    QPushButton* replace = box.addButton("Replace", QMessageBox::DestructiveRole);
+    QPushButton* add = canAdd ? box.addButton("Add to it", QMessageBox::AcceptRole) : nullptr;
+    box.setDefaultButton(box.addButton(QMessageBox::Cancel));
+    box.exec();
+    if (box.clickedButton() == replace) return TReplaceAnswer::Replace;
+    if (add != nullptr && box.clickedButton() == add) return TReplaceAnswer::AddToIt;
+    return TReplaceAnswer::Cancel;
 }

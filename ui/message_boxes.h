@@ -7,6 +7,9 @@ class QWidget;
 // The button a question's box has ready for Enter.
 enum class TDefaultAnswer { Yes, No };
 
+// The answers to "the file exists": replace it, add the block to it (a tape image), or not.
+enum class TReplaceAnswer { Replace, AddToIt, Cancel };
+
 // The modal message boxes the program shows; tests answer them without a person.
 class IMessageBoxes {
   public:
@@ -18,6 +21,9 @@ class IMessageBoxes {
     // Question icon, Yes and No buttons; true for Yes.
     virtual bool AskYesNo(QWidget* parent, const QString& caption, const QString& text,
                           TDefaultAnswer answer) = 0;
+    // Warning icon, Replace, Add to it (only when canAdd) and Cancel buttons.
+    virtual TReplaceAnswer AskReplace(QWidget* parent, const QString& caption, const QString& text,
+                                      bool canAdd) = 0;
 };
 
 // The boxes on the screen, modal to the whole application.
@@ -27,4 +33,6 @@ class TQtMessageBoxes : public IMessageBoxes {
     void ShowWarning(QWidget* parent, const QString& caption, const QString& text) override;
     bool AskYesNo(QWidget* parent, const QString& caption, const QString& text,
                   TDefaultAnswer answer) override;
+    TReplaceAnswer AskReplace(QWidget* parent, const QString& caption, const QString& text,
+                              bool canAdd) override;
 };
