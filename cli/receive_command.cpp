@@ -20,11 +20,7 @@ namespace {
 
 // Where the k-th block of a --count run goes: FILE itself, then NAME-k.ext beside it.
 std::string BlockPath(const std::string& file, int block) {
-    if (block == 1) return file;
-    const std::filesystem::path path(file);
-    const std::string name =
-        path.stem().string() + "-" + std::to_string(block) + path.extension().string();
-    return (path.parent_path() / name).string();
+    return block == 1 ? file : StepFileBeside(file, block);
 }
 
 std::string SecondsText(double seconds) {
@@ -43,7 +39,6 @@ class TReceiveRun {
     void Guarded(Step&& step);
     void StartBlock();
     TConversions BlockConversions();
-    TConversions::Step NamedAfterImage(TConversions::Step step, const std::string& extension);
     void OnBytes(qint64 count);
     void BlockEnded(const TReceiveStep& step);
     void OnQuiet();
@@ -139,9 +134,7 @@ void TReceiveRun::StartBlock() {
 TConversions TReceiveRun::BlockConversions() {
     TConversions conversions = StandardConversions();
     if (oneTape_ && block_ > 1) {
-        conversions = AddingToTapeImage(file_);
-        conversions.basicText = NamedAfterImage(conversions.basicText, ".BAS");
-        conversions.screen = NamedAfterImage(conversions.screen, ".SCR");
+        conversions = AddingToTapeImage(file_, block_, options_.force);
     }
     // A failed conversion still leaves the main output as the window leaves it, but the
     // run has failed.
@@ -162,20 +155,6 @@ TConversions TReceiveRun::BlockConversions() {
 
 // A side file of a later block made beside its step file takes the name of the image and
 // the block's number ("game.tap-2.BAS"), since the step file goes.
-TConversions::Step TReceiveRun::NamedAfterImage(TConversions::Step step,
-                                                const std::string& extension) {
-    if (!step) return step;
-    return [this, step, extension](const std::string& saved, TSaveFormat format) {
-        step(saved, format);
-        const std::string made = saved + extension;
-        if (!std::filesystem::exists(made)) return;
-        const std::string wanted = file_ + "-" + std::to_string(block_) + extension;
-        CheckOutputPath(wanted, options_.force);
-        std::error_code error;
-        std::filesystem::rename(made, wanted, error);
-        if (error) ThrowFileError("Cannot rename file", made, error.value());
-    };
-}
 
 // Bytes of the next block that come in the same event are kept on the port for it
 // instead of being dropped as surplus.

@@ -117,6 +117,7 @@ void TFormMain::CmdGetFileClick() {
     if (!path) return;
     // A tape image may instead gather the block: it is received beside it, then added.
     std::string receiveInto = *path;
+    std::string shownAs;
     context_.conversions = conversions_;
     std::error_code error;
     if (std::filesystem::exists(std::filesystem::symlink_status(*path, error))) {
@@ -131,13 +132,15 @@ void TFormMain::CmdGetFileClick() {
             tape);
         if (answer == TReplaceAnswer::Cancel) return;
         if (answer == TReplaceAnswer::AddToIt) {
-            receiveInto = FreeNameBeside(*path);
-            context_.conversions = AddingToTapeImage(*path);
+            const int block = FreeBlockNumberBeside(*path);
+            receiveInto = StepFileBeside(*path, block);
+            shownAs = *path + " (block " + std::to_string(block) + ")";
+            context_.conversions = AddingToTapeImage(*path, block, false);
         }
     }
     ListBox1->setFocus();
     if (IsCartridgeImagePath(*path)) return GetCartridge(*path);
-    StartReceive(context_, LineSettings(), receiveInto);
+    StartReceive(context_, LineSettings(), receiveInto, shownAs);
     log_.LogMessage(kWaitingForSave, true);
 }
 
