@@ -3,39 +3,14 @@
 #include <libspectrum.h>
 
 #include <array>
-#include <cstdarg>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <mutex>
 
 #include "errors.h"
+#include "libspectrum_session.h"
 
 namespace {
-
-// What libspectrum last complained about on this thread; it reports through a callback.
-thread_local std::string lastComplaint;
-
-libspectrum_error KeepComplaint(libspectrum_error error, const char* format, va_list ap) {
-    if (error == LIBSPECTRUM_ERROR_WARNING) return LIBSPECTRUM_ERROR_NONE;
-    std::array<char, 256> text{};
-    std::vsnprintf(text.data(), text.size(), format, ap);
-    // Its messages start with the name of the routine that found the fault.
-    std::string message = text.data();
-    const std::size_t colon = message.find(": ");
-    if (colon != std::string::npos && message.find(' ') > colon) message.erase(0, colon + 2);
-    lastComplaint = message;
-    return LIBSPECTRUM_ERROR_NONE;
-}
-
-void StartLibspectrum() {
-    static std::once_flag started;
-    std::call_once(started, [] {
-        libspectrum_error_function = KeepComplaint;
-        libspectrum_init();
-    });
-}
 
 [[noreturn]] void ThrowUnreadable(const std::string& path, const std::string& what) {
     throw TransferError("Cannot read tape image \"" + path + "\": " + what);
@@ -179,10 +154,10 @@ TTapeImage ReadTapeImage(const std::string& path) {
     StartLibspectrum();
     const std::vector<std::uint8_t> bytes = FileBytes(path);
     std::unique_ptr<libspectrum_tape, TTapeDeleter> tape(libspectrum_tape_alloc());
-    lastComplaint = "it is not a tape image";
+    SetLibspectrumComplaint("it is not a tape image");
     if (libspectrum_tape_read(tape.get(), bytes.data(), bytes.size(), LIBSPECTRUM_ID_UNKNOWN,
                               path.c_str()) != LIBSPECTRUM_ERROR_NONE) {
-        ThrowUnreadable(path, lastComplaint);
+        ThrowUnreadable(path, LibspectrumComplaint());
     }
     TTapeImage image;
     libspectrum_tape_iterator it;
