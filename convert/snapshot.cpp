@@ -182,7 +182,9 @@ TSnapshot ReadSnapshotBytes(const std::vector<std::uint8_t>& bytes, const std::s
     } else {
         for (int bank : {5, 2, 0}) CopyBank(snap.get(), bank, snapshot, name);
     }
-    AddWarnings(snapshot, libspectrum_snap_tstates(snap.get()));
+    // A .sna holds no place in the frame; libspectrum gives it one of its own.
+    AddWarnings(snapshot,
+                format == LIBSPECTRUM_ID_SNAPSHOT_SNA ? 0 : libspectrum_snap_tstates(snap.get()));
     return snapshot;
 }
 

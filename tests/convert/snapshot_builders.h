@@ -1,0 +1,25 @@
+#pragma once
+// Snapshot files written by libspectrum, the library the reader uses, from a TSnapshot.
+#include <libspectrum.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "snapshot.h"
+
+struct TSnapshotFileExtras {
+    // Overrides the model the snapshot's machine gives (48K or 128K).
+    libspectrum_machine model = LIBSPECTRUM_MACHINE_UNKNOWN;
+    bool interface1Paged = false;
+    bool customRom = false;
+    std::uint32_t frameTStates = 0;
+};
+
+// The bytes of a snapshot file in the format of extension (".z80", ".sna", ".szx").
+std::vector<std::uint8_t> SnapshotFileBytes(const TSnapshot& snapshot, const std::string& extension,
+                                            const TSnapshotFileExtras& extras = {});
+
+// A small machine to write: RAM with a pattern of its bank and address, every register
+// different.
+TSnapshot SampleSnapshot(TSnapshotMachine machine);
