@@ -48,7 +48,7 @@ struct TRange {
 };
 
 // The bytes of the address range, as the snapshot's program sees them.
-std::vector<std::uint8_t> BytesOf(const TSnapshot& snapshot, TRange range) {
+std::vector<std::uint8_t> BytesOf(const TMachineSnapshot& snapshot, TRange range) {
     std::vector<std::uint8_t> bytes;
     for (unsigned address = range.start; address < range.end; ++address) {
         bytes.push_back(snapshot.At(static_cast<std::uint16_t>(address)));
@@ -58,7 +58,7 @@ std::vector<std::uint8_t> BytesOf(const TSnapshot& snapshot, TRange range) {
 
 class TPlanner {
   public:
-    explicit TPlanner(const TSnapshot& snapshot) : snapshot_(snapshot) {
+    explicit TPlanner(const TMachineSnapshot& snapshot) : snapshot_(snapshot) {
         const unsigned sp = snapshot.registers.sp == 0 ? 0x10000 : snapshot.registers.sp;
         if (sp < 0x4000 + kTailLength) {
             throw TransferError("The snapshot's stack pointer (" + Hex(snapshot.registers.sp) +
@@ -262,7 +262,7 @@ class TPlanner {
         return out;
     }
 
-    const TSnapshot& snapshot_;
+    const TMachineSnapshot& snapshot_;
     TRange tail_;
     TRange firstStage_;
     TRange lastStage_;
@@ -271,7 +271,7 @@ class TPlanner {
 
 }  // namespace
 
-TSnapshotLoad PlanSnapshotLoad(const TSnapshot& snapshot) {
+TSnapshotLoad PlanSnapshotLoad(const TMachineSnapshot& snapshot) {
     TPlanner planner(snapshot);
     TSnapshotLoad load = planner.Plan();
     load.packedBytes = load.stream.size();

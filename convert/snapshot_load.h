@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "snapshot.h"
+#include "machine_snapshot.h"
 
 // How a snapshot reaches a real Spectrum through LOAD *"b": the first stage of the loader
 // (a CODE block for loaderAddress) and the stream it then reads, which restores the whole
@@ -26,4 +26,4 @@ struct TSnapshotLoad {
 };
 
 // Plans the load. A snapshot that leaves the loader no place throws TransferError.
-TSnapshotLoad PlanSnapshotLoad(const TSnapshot& snapshot);
+TSnapshotLoad PlanSnapshotLoad(const TMachineSnapshot& snapshot);

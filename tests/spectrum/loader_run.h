@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "snapshot.h"
+#include "machine_snapshot.h"
 #include "snapshot_load.h"
 #include "z80_machine.h"
 

@@ -8,14 +8,14 @@
 #include <string>
 
 #include "loader_run.h"
-#include "snapshot.h"
+#include "machine_snapshot.h"
 #include "snapshot_load.h"
 
 namespace {
 
 // RAM as programs leave it: code and data that repeat themselves, long runs of zeros,
 // and a screen with a picture in it.
-void FillLikeAGame(TSnapshot& snapshot, unsigned seed) {
+void FillLikeAGame(TMachineSnapshot& snapshot, unsigned seed) {
     std::mt19937 random(seed);
     for (TMemoryBank& bank : snapshot.banks) {
         for (std::size_t at = 0; at < kBankSize; at += 256) {
@@ -31,7 +31,7 @@ void FillLikeAGame(TSnapshot& snapshot, unsigned seed) {
     }
 }
 
-void FillWithNoise(TSnapshot& snapshot, unsigned seed) {
+void FillWithNoise(TMachineSnapshot& snapshot, unsigned seed) {
     std::mt19937 random(seed);
     for (TMemoryBank& bank : snapshot.banks) {
         for (std::uint8_t& byte : bank) byte = static_cast<std::uint8_t>(random());
@@ -64,9 +64,9 @@ void PrintTo(const TLoaderCase& c, std::ostream* os) {
 
 class SnapshotLoader : public testing::TestWithParam<TLoaderCase> {};
 
-TSnapshot MakeSnapshot(const TLoaderCase& c) {
-    TSnapshot snapshot;
-    snapshot.machine = c.is128K ? TSnapshotMachine::Spectrum128K : TSnapshotMachine::Spectrum48K;
+TMachineSnapshot MakeSnapshot(const TLoaderCase& c) {
+    TMachineSnapshot snapshot;
+    snapshot.machine = c.is128K ? TMachineModel::Spectrum128K : TMachineModel::Spectrum48K;
     if (c.noise) {
         FillWithNoise(snapshot, c.sp);
     } else {
@@ -89,7 +89,7 @@ TSnapshot MakeSnapshot(const TLoaderCase& c) {
 
 TEST_P(SnapshotLoader, ResumesWithEveryRegisterAndByteOfTheSnapshot) {
     const TLoaderCase& c = GetParam();
-    const TSnapshot snapshot = MakeSnapshot(c);
+    const TMachineSnapshot snapshot = MakeSnapshot(c);
     const TSnapshotLoad load = PlanSnapshotLoad(snapshot);
     TLoaderRun run(c.is128K);
     ASSERT_TRUE(run.Run(load, snapshot.registers.pc));

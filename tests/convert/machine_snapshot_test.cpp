@@ -1,30 +1,30 @@
-#include "snapshot.h"
+#include "machine_snapshot.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "errors.h"
-#include "snapshot_builders.h"
+#include "machine_snapshot_builders.h"
 #include "temp_dir.h"
 
 namespace {
 
 struct TFormatCase {
     const char* extension;
-    TSnapshotMachine machine;
+    TMachineModel machine;
 };
 
 class SnapshotFormats : public testing::TestWithParam<TFormatCase> {};
 
 TEST_P(SnapshotFormats, GiveTheMachineBackAsWritten) {
     const TFormatCase& c = GetParam();
-    const TSnapshot written = SampleSnapshot(c.machine);
+    const TMachineSnapshot written = SampleMachineSnapshot(c.machine);
     TTempDir dir;
     const std::string path = dir.Path(std::string("game") + c.extension);
-    WriteBytes(path, SnapshotFileBytes(written, c.extension));
+    WriteBytes(path, MachineSnapshotFileBytes(written, c.extension));
 
-    const TSnapshot read = ReadSnapshot(path);
+    const TMachineSnapshot read = ReadMachineSnapshot(path);
     EXPECT_EQ(read.machine, c.machine);
     const TZ80Registers& w = written.registers;
     const TZ80Registers& r = read.registers;
@@ -46,7 +46,7 @@ TEST_P(SnapshotFormats, GiveTheMachineBackAsWritten) {
     EXPECT_EQ(r.interruptMode, w.interruptMode);
     EXPECT_EQ(read.Border(), written.Border());
     EXPECT_EQ(read.pagingPort, written.pagingPort);
-    if (c.machine == TSnapshotMachine::Spectrum128K && std::string(c.extension) != ".sna") {
+    if (c.machine == TMachineModel::Spectrum128K && std::string(c.extension) != ".sna") {
         EXPECT_EQ(read.soundRegisters, written.soundRegisters);
     }
     // A 48K .sna keeps PC on the stack, just below SP.
@@ -62,16 +62,16 @@ TEST_P(SnapshotFormats, GiveTheMachineBackAsWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Snapshots, SnapshotFormats,
-                         testing::Values(TFormatCase{".z80", TSnapshotMachine::Spectrum48K},
-                                         TFormatCase{".z80", TSnapshotMachine::Spectrum128K},
-                                         TFormatCase{".sna", TSnapshotMachine::Spectrum48K},
-                                         TFormatCase{".sna", TSnapshotMachine::Spectrum128K},
-                                         TFormatCase{".szx", TSnapshotMachine::Spectrum48K},
-                                         TFormatCase{".szx", TSnapshotMachine::Spectrum128K}),
+                         testing::Values(TFormatCase{".z80", TMachineModel::Spectrum48K},
+                                         TFormatCase{".z80", TMachineModel::Spectrum128K},
+                                         TFormatCase{".sna", TMachineModel::Spectrum48K},
+                                         TFormatCase{".sna", TMachineModel::Spectrum128K},
+                                         TFormatCase{".szx", TMachineModel::Spectrum48K},
+                                         TFormatCase{".szx", TMachineModel::Spectrum128K}),
                          [](const auto& test) {
                              return std::string(test.param.extension + 1) +
-                                    (test.param.machine == TSnapshotMachine::Spectrum48K ? "48K"
-                                                                                         : "128K");
+                                    (test.param.machine == TMachineModel::Spectrum48K ? "48K"
+                                                                                      : "128K");
                          });
 
 TEST(SnapshotReader, ReadsVersionOneOfZ80) {
@@ -85,7 +85,7 @@ TEST(SnapshotReader, ReadsVersionOneOfZ80) {
     bytes[30 + 0x1800] = 0x38;         // the first attribute
     TTempDir dir;
     WriteBytes(dir.Path("old.z80"), bytes);
-    const TSnapshot read = ReadSnapshot(dir.Path("old.z80"));
+    const TMachineSnapshot read = ReadMachineSnapshot(dir.Path("old.z80"));
     EXPECT_EQ(read.registers.af >> 8, 0x42);
     EXPECT_EQ(read.registers.pc, 0x8000);
     EXPECT_EQ(read.registers.sp, 0xFF00);
@@ -94,29 +94,30 @@ TEST(SnapshotReader, ReadsVersionOneOfZ80) {
 }
 
 TEST(SnapshotReader, RefusesWhatCouldNotRunWithTheReason) {
-    const TSnapshot sample = SampleSnapshot(TSnapshotMachine::Spectrum48K);
-    const TSnapshot sample128 = SampleSnapshot(TSnapshotMachine::Spectrum128K);
+    const TMachineSnapshot sample = SampleMachineSnapshot(TMachineModel::Spectrum48K);
+    const TMachineSnapshot sample128 = SampleMachineSnapshot(TMachineModel::Spectrum128K);
     struct TRefusal {
         const char* name;
         std::vector<std::uint8_t> bytes;
         const char* reason;
     };
     const TRefusal refusals[] = {
-        {"plus3.z80", SnapshotFileBytes(sample128, ".z80", {LIBSPECTRUM_MACHINE_PLUS3}),
+        {"plus3.z80", MachineSnapshotFileBytes(sample128, ".z80", {LIBSPECTRUM_MACHINE_PLUS3}),
          "+2A/+3 memory paging"},
-        {"paged.szx", SnapshotFileBytes(sample, ".szx", {.interface1Paged = true}),
+        {"paged.szx", MachineSnapshotFileBytes(sample, ".szx", {.interface1Paged = true}),
          "Interface 1 ROM paged in"},
-        {"rom.szx", SnapshotFileBytes(sample, ".szx", {.customRom = true}), "a ROM of its own"},
+        {"rom.szx", MachineSnapshotFileBytes(sample, ".szx", {.customRom = true}),
+         "a ROM of its own"},
         {"empty.z80", {}, "the file is empty"},
         {"text.sna", std::vector<std::uint8_t>(100, 'x'), "Cannot load snapshot \""},
         {"huge.szx", std::vector<std::uint8_t>(600 * 1024, 0), "too long for a snapshot"},
-        {"game.snp", SnapshotFileBytes(sample, ".z80"), "only .z80, .sna and .szx"},
+        {"game.snp", MachineSnapshotFileBytes(sample, ".z80"), "only .z80, .sna and .szx"},
     };
     TTempDir dir;
     for (const TRefusal& refusal : refusals) {
         WriteBytes(dir.Path(refusal.name), refusal.bytes);
         try {
-            ReadSnapshot(dir.Path(refusal.name));
+            ReadMachineSnapshot(dir.Path(refusal.name));
             ADD_FAILURE() << refusal.name << " was read";
         } catch (const TransferError& error) {
             EXPECT_NE(std::string(error.what()).find(refusal.reason), std::string::npos)
@@ -126,22 +127,22 @@ TEST(SnapshotReader, RefusesWhatCouldNotRunWithTheReason) {
 }
 
 TEST(SnapshotReader, WarnsOfWhatRunsButDiffers) {
-    TSnapshot nmi = SampleSnapshot(TSnapshotMachine::Spectrum48K);
+    TMachineSnapshot nmi = SampleMachineSnapshot(TMachineModel::Spectrum48K);
     nmi.registers.iff2 = false;
     TTempDir dir;
-    WriteBytes(dir.Path("nmi.szx"), SnapshotFileBytes(nmi, ".szx", {.frameTStates = 12345}));
-    const TSnapshot read = ReadSnapshot(dir.Path("nmi.szx"));
+    WriteBytes(dir.Path("nmi.szx"), MachineSnapshotFileBytes(nmi, ".szx", {.frameTStates = 12345}));
+    const TMachineSnapshot read = ReadMachineSnapshot(dir.Path("nmi.szx"));
     ASSERT_EQ(read.warnings.size(), 2u);
     EXPECT_NE(read.warnings[0].find("IFF1 and IFF2 differ"), std::string::npos);
     EXPECT_NE(read.warnings[1].find("12345 T-states"), std::string::npos);
 }
 
 TEST(SnapshotReader, KnowsSnapshotsByExtensionOnly) {
-    EXPECT_TRUE(IsSnapshotPath("a/Game.Z80"));
-    EXPECT_TRUE(IsSnapshotPath("game.sna"));
-    EXPECT_TRUE(IsSnapshotPath("game.szx"));
-    EXPECT_FALSE(IsSnapshotPath("game.snp"));  // our own block file
-    EXPECT_FALSE(IsSnapshotPath("z80.dir/game"));
+    EXPECT_TRUE(IsMachineSnapshotPath("a/Game.Z80"));
+    EXPECT_TRUE(IsMachineSnapshotPath("game.sna"));
+    EXPECT_TRUE(IsMachineSnapshotPath("game.szx"));
+    EXPECT_FALSE(IsMachineSnapshotPath("game.snp"));  // our own block file
+    EXPECT_FALSE(IsMachineSnapshotPath("z80.dir/game"));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <vector>
 
 // The machines a snapshot may be restored into through the Interface 1.
-enum class TSnapshotMachine { Spectrum48K, Spectrum128K };
+enum class TMachineModel { Spectrum48K, Spectrum128K };
 
 struct TZ80Registers {
     std::uint16_t af = 0, bc = 0, de = 0, hl = 0;
@@ -23,8 +23,8 @@ using TMemoryBank = std::array<std::uint8_t, kBankSize>;
 
 // A whole machine as a snapshot keeps it. A 48K machine holds banks 5 (0x4000), 2 (0x8000)
 // and 0 (0xC000), as the 128K numbers them; a 128K machine all eight.
-struct TSnapshot {
-    TSnapshotMachine machine = TSnapshotMachine::Spectrum48K;
+struct TMachineSnapshot {
+    TMachineModel machine = TMachineModel::Spectrum48K;
     TZ80Registers registers;
     std::uint8_t ulaOutput = 0;   // the last byte sent to port 0xFE: border in bits 0-2
     std::uint8_t pagingPort = 0;  // 128K: the last byte written to port 0x7FFD
@@ -34,7 +34,7 @@ struct TSnapshot {
     // What a real Spectrum cannot be given exactly, one sentence each.
     std::vector<std::string> warnings;
 
-    bool Is128K() const { return machine == TSnapshotMachine::Spectrum128K; }
+    bool Is128K() const { return machine == TMachineModel::Spectrum128K; }
     // The byte at address as the snapshot's program sees it (its banks paged as saved).
     std::uint8_t At(std::uint16_t address) const;
     // The bank at 0xC000 when the program resumes.
@@ -42,13 +42,14 @@ struct TSnapshot {
     std::uint8_t Border() const { return ulaOutput & 0x07; }
 };
 
-inline constexpr std::array<const char*, 3> kSnapshotExtensions = {".z80", ".sna", ".szx"};
+inline constexpr std::array<const char*, 3> kMachineSnapshotExtensions = {".z80", ".sna", ".szx"};
 
-bool IsSnapshotPath(const std::string& path);
+bool IsMachineSnapshotPath(const std::string& path);
 
 // Reads a .z80 (versions 1 to 3), .sna (48K or 128K) or .szx file, the format told by its
 // extension. One that cannot be read, or that could not run on a 48K or 128K Spectrum with
 // the Interface 1, throws TransferError "Cannot load snapshot "<path>": <why>".
-TSnapshot ReadSnapshot(const std::string& path);
+TMachineSnapshot ReadMachineSnapshot(const std::string& path);
 // The same for bytes already in memory, the format named by name's extension.
-TSnapshot ReadSnapshotBytes(const std::vector<std::uint8_t>& bytes, const std::string& name);
+TMachineSnapshot ReadMachineSnapshotBytes(const std::vector<std::uint8_t>& bytes,
+                                          const std::string& name);

@@ -1,4 +1,4 @@
-#include "snapshot.h"
+#include "machine_snapshot.h"
 
 #include <libspectrum.h>
 
@@ -49,7 +49,7 @@ struct TSnapDeleter {
     void operator()(libspectrum_snap* snap) const { libspectrum_snap_free(snap); }
 };
 
-TSnapshotMachine MachineOf(libspectrum_snap* snap, const std::string& name) {
+TMachineModel MachineOf(libspectrum_snap* snap, const std::string& name) {
     const libspectrum_machine machine = libspectrum_snap_machine(snap);
     const int capabilities = libspectrum_machine_capabilities(machine);
     const std::string model = libspectrum_machine_name(machine);
@@ -66,15 +66,16 @@ TSnapshotMachine MachineOf(libspectrum_snap* snap, const std::string& name) {
                          ", whose memory a 48K or 128K Spectrum does not have");
     }
     if (capabilities & LIBSPECTRUM_MACHINE_CAPABILITY_128_MEMORY) {
-        return TSnapshotMachine::Spectrum128K;
+        return TMachineModel::Spectrum128K;
     }
     if (machine == LIBSPECTRUM_MACHINE_16) {
         Refuse(name, "it was taken on a 16K Spectrum");
     }
-    return TSnapshotMachine::Spectrum48K;
+    return TMachineModel::Spectrum48K;
 }
 
-void CopyBank(libspectrum_snap* snap, int bank, TSnapshot& snapshot, const std::string& name) {
+void CopyBank(libspectrum_snap* snap, int bank, TMachineSnapshot& snapshot,
+              const std::string& name) {
     const libspectrum_byte* page = libspectrum_snap_pages(snap, bank);
     if (page == nullptr) Refuse(name, "it lacks RAM bank " + std::to_string(bank));
     std::copy_n(page, kBankSize, snapshot.banks[static_cast<std::size_t>(bank)].begin());
@@ -104,7 +105,7 @@ TZ80Registers RegistersOf(libspectrum_snap* snap) {
     return r;
 }
 
-void AddWarnings(TSnapshot& snapshot, libspectrum_dword frameTStates) {
+void AddWarnings(TMachineSnapshot& snapshot, libspectrum_dword frameTStates) {
     if (snapshot.registers.iff1 != snapshot.registers.iff2) {
         snapshot.warnings.push_back(
             "The snapshot was taken inside a non-maskable interrupt (IFF1 and IFF2 differ): "
@@ -134,13 +135,13 @@ std::vector<std::uint8_t> FileBytes(const std::string& path) {
 
 }  // namespace
 
-bool IsSnapshotPath(const std::string& path) {
+bool IsMachineSnapshotPath(const std::string& path) {
     const std::string extension = LowerExtension(path);
-    return std::find(kSnapshotExtensions.begin(), kSnapshotExtensions.end(), extension) !=
-           kSnapshotExtensions.end();
+    return std::find(kMachineSnapshotExtensions.begin(), kMachineSnapshotExtensions.end(),
+                     extension) != kMachineSnapshotExtensions.end();
 }
 
-std::uint8_t TSnapshot::At(std::uint16_t address) const {
+std::uint8_t TMachineSnapshot::At(std::uint16_t address) const {
     static constexpr std::array<int, 3> kFixed = {5, 2, 0};
     const int slot = address >> 14;
     const int bank = slot == 3 ? TopBank() : kFixed[static_cast<std::size_t>(slot - 1)];
@@ -148,7 +149,8 @@ std::uint8_t TSnapshot::At(std::uint16_t address) const {
     return banks[static_cast<std::size_t>(bank)][address & 0x3FFF];
 }
 
-TSnapshot ReadSnapshotBytes(const std::vector<std::uint8_t>& bytes, const std::string& name) {
+TMachineSnapshot ReadMachineSnapshotBytes(const std::vector<std::uint8_t>& bytes,
+                                          const std::string& name) {
     const libspectrum_id_t format = FormatOf(name);
     CheckLibraryInput(bytes, name);
     StartLibspectrum();
@@ -166,7 +168,7 @@ TSnapshot ReadSnapshotBytes(const std::vector<std::uint8_t>& bytes, const std::s
                "it was taken with a ROM of its own, which cannot be loaded into a "
                "Spectrum's ROM");
     }
-    TSnapshot snapshot;
+    TMachineSnapshot snapshot;
     snapshot.machine = MachineOf(snap.get(), name);
     snapshot.registers = RegistersOf(snap.get());
     if (snapshot.registers.interruptMode > 2) Refuse(name, "its interrupt mode is not 0, 1 or 2");
@@ -188,7 +190,7 @@ TSnapshot ReadSnapshotBytes(const std::vector<std::uint8_t>& bytes, const std::s
     return snapshot;
 }
 
-TSnapshot ReadSnapshot(const std::string& path) {
+TMachineSnapshot ReadMachineSnapshot(const std::string& path) {
     FormatOf(path);
-    return ReadSnapshotBytes(FileBytes(path), path);
+    return ReadMachineSnapshotBytes(FileBytes(path), path);
 }

@@ -1,14 +1,14 @@
 #pragma once
-// Snapshot files written by libspectrum, the library the reader uses, from a TSnapshot.
+// Snapshot files written by libspectrum, the library the reader uses, from a TMachineSnapshot.
 #include <libspectrum.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "snapshot.h"
+#include "machine_snapshot.h"
 
-struct TSnapshotFileExtras {
+struct TMachineSnapshotFileExtras {
     // Overrides the model the snapshot's machine gives (48K or 128K).
     libspectrum_machine model = LIBSPECTRUM_MACHINE_UNKNOWN;
     bool interface1Paged = false;
@@ -17,9 +17,10 @@ struct TSnapshotFileExtras {
 };
 
 // The bytes of a snapshot file in the format of extension (".z80", ".sna", ".szx").
-std::vector<std::uint8_t> SnapshotFileBytes(const TSnapshot& snapshot, const std::string& extension,
-                                            const TSnapshotFileExtras& extras = {});
+std::vector<std::uint8_t> MachineSnapshotFileBytes(const TMachineSnapshot& snapshot,
+                                                   const std::string& extension,
+                                                   const TMachineSnapshotFileExtras& extras = {});
 
 // A small machine to write: RAM with a pattern of its bank and address, every register
 // different.
-TSnapshot SampleSnapshot(TSnapshotMachine machine);
+TMachineSnapshot SampleMachineSnapshot(TMachineModel machine);

@@ -1,4 +1,4 @@
-#include "snapshot_builders.h"
+#include "machine_snapshot_builders.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -15,8 +15,8 @@ libspectrum_id_t FormatOf(const std::string& extension) {
 
 }  // namespace
 
-TSnapshot SampleSnapshot(TSnapshotMachine machine) {
-    TSnapshot snapshot;
+TMachineSnapshot SampleMachineSnapshot(TMachineModel machine) {
+    TMachineSnapshot snapshot;
     snapshot.machine = machine;
     for (std::size_t bank = 0; bank < 8; ++bank) {
         for (std::size_t at = 0; at < kBankSize; ++at) {
@@ -34,8 +34,9 @@ TSnapshot SampleSnapshot(TSnapshotMachine machine) {
     return snapshot;
 }
 
-std::vector<std::uint8_t> SnapshotFileBytes(const TSnapshot& snapshot, const std::string& extension,
-                                            const TSnapshotFileExtras& extras) {
+std::vector<std::uint8_t> MachineSnapshotFileBytes(const TMachineSnapshot& snapshot,
+                                                   const std::string& extension,
+                                                   const TMachineSnapshotFileExtras& extras) {
     StartLibspectrum();
     libspectrum_snap* snap = libspectrum_snap_alloc();
     libspectrum_machine model =
