@@ -5,9 +5,11 @@
 #include "clock.h"
 #include "exit_codes.h"
 #include "interrupt_watch.h"
+#include "machine_snapshot.h"
 #include "qt_serial_link.h"
 #include "send.h"
 #include "snapshot_file.h"
+#include "snapshot_send.h"
 #include "source_file.h"
 #include "tape_choice.h"
 
@@ -28,15 +30,34 @@ void CheckReadable(const std::string& path) {
     }
 }
 
+// A machine snapshot is read and its load planned before the port is touched.
+TSnapshotLoad PlanMachineSnapshot(const std::string& path, std::vector<std::string>& summary,
+                                  int baud) {
+    try {
+        const TMachineSnapshot snapshot = ReadMachineSnapshot(path);
+        TSnapshotLoad load = PlanSnapshotLoad(snapshot);
+        summary = SnapshotSummary(snapshot, load, baud);
+        summary.push_back("On the Spectrum type " + SnapshotLoadCommand(baud) + ".");
+        return load;
+    } catch (const TransferError& error) {
+        ThrowUsage(error.what());
+    }
+}
+
 }  // namespace
 
 int RunSend(const TCliOptions& options, TConsoleView& view) {
     const std::string& path = options.files[0];
     const bool tape = IsTapeImagePath(path);
+    const bool machineSnapshot = IsMachineSnapshotPath(path);
     if (!tape && (!options.blocks.empty() || options.keepLoader)) {
         ThrowUsage("--blocks and --keep-loader go with a tape image");
     }
+    if (machineSnapshot && options.autoload) ThrowUsage("--autoload does not go with a snapshot");
     if (!tape) CheckReadable(path);
+    std::vector<std::string> summary;
+    const TSnapshotLoad load =
+        machineSnapshot ? PlanMachineSnapshot(path, summary, options.baud) : TSnapshotLoad{};
     // A tape is read, and the blocks chosen, before the port is touched.
     const TTapeListing listing = tape ? ReadTapeListing(path) : TTapeListing{};
     const TTapeSendChoice choice =
@@ -52,7 +73,9 @@ int RunSend(const TCliOptions& options, TConsoleView& view) {
     link.Open(settings);  // the port first: one that fails is exit code 3
     try {
         TInterruptibleSend control;
-        if (tape) {
+        if (machineSnapshot) {
+            SendMachineSnapshot(context, settings, path, load, summary, control);
+        } else if (tape) {
             SendTape(context, settings, path, listing.rows, choice, control);
         } else {
             SendFile(context, settings, path, options.autoload, control);

@@ -11,7 +11,7 @@ namespace {
 void CheckBlocks(const std::vector<TOutgoingBlock>& blocks) {
     if (blocks.empty()) throw TransferError("No block to send");
     for (const TOutgoingBlock& block : blocks) {
-        if (block.data.size() != block.header.Length()) {
+        if (!block.headerless && block.data.size() != block.header.Length()) {
             throw TransferError("A block of " + std::to_string(block.data.size()) +
                                 " bytes under a header announcing " +
                                 std::to_string(block.header.Length()));
@@ -35,7 +35,10 @@ bool SendEach(TTransferContext& context, TSendSession& session,
         const std::vector<std::uint8_t>& data = blocks[i].data;
         std::size_t next = 0;
         const TByteWait firstByteWait = i == 0 ? TByteWait::WithinTimeout : TByteWait::WithoutLimit;
-        if (!session.SendBlock(blocks[i].header, firstByteWait, [&] { return data[next++]; })) {
+        if (blocks[i].headerless) {
+            if (!session.SendStream(data, firstByteWait)) return false;
+        } else if (!session.SendBlock(blocks[i].header, firstByteWait,
+                                      [&] { return data[next++]; })) {
             return false;
         }
     }

@@ -27,6 +27,25 @@ bool TSendSession::SendHeader(const TBlockHeader& header, TByteWait firstByteWai
     return true;
 }
 
+bool TSendSession::SendStream(const std::vector<std::uint8_t>& bytes, TByteWait firstByteWait) {
+    TTransferState& state = context_.state;
+    TActivityLog& log = context_.log;
+    log.LogMessage("Loader data: " + std::to_string(bytes.size()) + " bytes", true);
+    log.SetProgressMaximum(static_cast<int>(bytes.size()));
+    state.byteCount = 0;
+    log.ProgressReset();
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (!Write(bytes[i], i == 0 ? firstByteWait : TByteWait::WithinTimeout)) return false;
+        if (i == 0) {
+            log.StartClock(state);
+            headerComplete_ = true;
+        }
+        ++state.byteCount;
+        log.ProgressStep(state.byteCount);
+    }
+    return true;
+}
+
 TSendEnd TSendSession::Failure() const {
     return failure_ == TByteResult::Stopped ? TSendEnd::Stopped : TSendEnd::NotTaken;
 }

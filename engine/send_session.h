@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "block_header.h"
 #include "byte_write.h"
@@ -42,6 +43,10 @@ class TSendSession {
         }
         return true;
     }
+
+    // Bytes for a loader of ours that runs on the Spectrum and takes them as they come:
+    // no header, "Loader data: N bytes" logged, the progress and the clock following them.
+    bool SendStream(const std::vector<std::uint8_t>& bytes, TByteWait firstByteWait);
 
     // The end a send that stopped early has come to.
     TSendEnd Failure() const;
