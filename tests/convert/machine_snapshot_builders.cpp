@@ -1,6 +1,7 @@
 #include "machine_snapshot_builders.h"
 
 #include <algorithm>
+#include <random>
 #include <stdexcept>
 
 #include "libspectrum_session.h"
@@ -14,6 +15,29 @@ libspectrum_id_t FormatOf(const std::string& extension) {
 }
 
 }  // namespace
+
+void FillLikeAGame(TMachineSnapshot& snapshot, unsigned seed) {
+    std::mt19937 random(seed);
+    for (TMemoryBank& bank : snapshot.banks) {
+        for (std::size_t at = 0; at < kBankSize; at += 256) {
+            const unsigned kind = random() % 4;
+            for (std::size_t i = 0; i < 256; ++i) {
+                const auto noise = static_cast<std::uint8_t>(random());
+                bank[at + i] = kind == 0   ? 0
+                               : kind == 1 ? static_cast<std::uint8_t>(i % 16 * 3)
+                               : kind == 2 ? bank[(at + i) / 2]
+                                           : noise;
+            }
+        }
+    }
+}
+
+void FillWithNoise(TMachineSnapshot& snapshot, unsigned seed) {
+    std::mt19937 random(seed);
+    for (TMemoryBank& bank : snapshot.banks) {
+        for (std::uint8_t& byte : bank) byte = static_cast<std::uint8_t>(random());
+    }
+}
 
 TMachineSnapshot SampleMachineSnapshot(TMachineModel machine) {
     TMachineSnapshot snapshot;

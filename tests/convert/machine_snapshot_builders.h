@@ -21,6 +21,11 @@ std::vector<std::uint8_t> MachineSnapshotFileBytes(const TMachineSnapshot& snaps
                                                    const std::string& extension,
                                                    const TMachineSnapshotFileExtras& extras = {});
 
+// RAM as programs leave it: code and data that repeat themselves, long runs of zeros, noise.
+void FillLikeAGame(TMachineSnapshot& snapshot, unsigned seed);
+// RAM that no packing can shorten.
+void FillWithNoise(TMachineSnapshot& snapshot, unsigned seed);
+
 // A small machine to write: RAM with a pattern of its bank and address, every register
 // different.
 TMachineSnapshot SampleMachineSnapshot(TMachineModel machine);

@@ -4,39 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-#include <random>
 #include <string>
 
 #include "loader_run.h"
 #include "machine_snapshot.h"
+#include "machine_snapshot_builders.h"
 #include "snapshot_load.h"
 
 namespace {
-
-// RAM as programs leave it: code and data that repeat themselves, long runs of zeros,
-// and a screen with a picture in it.
-void FillLikeAGame(TMachineSnapshot& snapshot, unsigned seed) {
-    std::mt19937 random(seed);
-    for (TMemoryBank& bank : snapshot.banks) {
-        for (std::size_t at = 0; at < kBankSize; at += 256) {
-            const unsigned kind = random() % 4;
-            for (std::size_t i = 0; i < 256; ++i) {
-                const std::uint8_t noise = static_cast<std::uint8_t>(random());
-                bank[at + i] = kind == 0   ? 0
-                               : kind == 1 ? static_cast<std::uint8_t>(i % 16 * 3)
-                               : kind == 2 ? bank[(at + i) / 2]
-                                           : noise;
-            }
-        }
-    }
-}
-
-void FillWithNoise(TMachineSnapshot& snapshot, unsigned seed) {
-    std::mt19937 random(seed);
-    for (TMemoryBank& bank : snapshot.banks) {
-        for (std::uint8_t& byte : bank) byte = static_cast<std::uint8_t>(random());
-    }
-}
 
 struct TLoaderCase {
     const char* name;
