@@ -86,6 +86,7 @@ class TPlanner {
         }
         load.notes.push_back(ChangedNote(load));
         StreamImage(load);
+        load.imageBytes += (kRomAreaEnd - kRomAreaStart) + (firstStage_.end - firstStage_.start);
         const std::vector<std::uint8_t> lastStage = LastStage(lastStage_, runByte);
         StreamBlock(load, lastStage_.start, lastStage);
         load.stream.push_back(kJump);

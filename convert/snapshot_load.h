@@ -18,7 +18,7 @@ struct TSnapshotLoad {
     // bytes: changedLength bytes from changedStart, always ending at the stack pointer.
     std::uint16_t changedStart = 0;
     std::size_t changedLength = 0;
-    // Bytes of RAM the stream restores, and what they took packed.
+    // Bytes of RAM the stream restores, and the length of the stream.
     std::size_t imageBytes = 0;
     std::size_t packedBytes = 0;
     // What cannot be kept exactly, for the user: the snapshot's warnings, then the loader's.
