@@ -9,6 +9,8 @@
 #include "exit_codes.h"
 #include "file_name.h"
 #include "headerless_file.h"
+#include "machine_snapshot.h"
+#include "machine_snapshot_commands.h"
 #include "output_file.h"
 #include "screen_file.h"
 #include "screen_image.h"
@@ -77,6 +79,7 @@ const std::map<std::string, TOutputKind>& OutputKinds() {
 
 int RunConvert(const TCliOptions& options, TConsoleView& view) {
     const std::string& input = options.files[0];
+    if (IsMachineSnapshotPath(input)) return RunMachineSnapshotConvert(options, view);
     const std::string& output = options.files[1];
     CheckOutputPath(output, options.force, input);
     const std::string extension = UpperExtension(output);

@@ -7,6 +7,8 @@
 #include "basic_text.h"
 #include "exit_codes.h"
 #include "file_name.h"
+#include "machine_snapshot.h"
+#include "machine_snapshot_commands.h"
 #include "snapshot_file.h"
 #include "source_file.h"
 #include "tape_choice.h"
@@ -39,6 +41,7 @@ void ListTo(const std::string& path, std::ostream& out) {
 
 int RunInfo(const TCliOptions& options, std::ostream& out) {
     const std::string& path = options.files[0];
+    if (IsMachineSnapshotPath(path)) return RunMachineSnapshotInfo(options, out);
     if (IsTapeImagePath(path)) {
         if (options.list) ThrowUsage("--list takes a program snapshot, not a tape image");
         PrintTapeListing(ReadTapeListing(path), out);

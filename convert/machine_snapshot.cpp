@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 
+#include "block_header.h"
 #include "errors.h"
 #include "libspectrum_session.h"
 
@@ -147,6 +148,11 @@ std::uint8_t TMachineSnapshot::At(std::uint16_t address) const {
     const int bank = slot == 3 ? TopBank() : kFixed[static_cast<std::size_t>(slot - 1)];
     if (slot == 0) return 0xFF;  // the ROM: not part of a snapshot
     return banks[static_cast<std::size_t>(bank)][address & 0x3FFF];
+}
+
+std::vector<std::uint8_t> TMachineSnapshot::DisplayedScreen() const {
+    const TMemoryBank& bank = banks[Is128K() && (pagingPort & 0x08) != 0 ? 7 : 5];
+    return {bank.begin(), bank.begin() + kScreenLength};
 }
 
 TMachineSnapshot ReadMachineSnapshotBytes(const std::vector<std::uint8_t>& bytes,

@@ -40,6 +40,9 @@ struct TMachineSnapshot {
     // The bank at 0xC000 when the program resumes.
     int TopBank() const { return Is128K() ? (pagingPort & 0x07) : 0; }
     std::uint8_t Border() const { return ulaOutput & 0x07; }
+    // The 6912 bytes of the screen the machine shows: bank 5's, or on a 128K bank 7's when
+    // port 0x7FFD chose the second screen.
+    std::vector<std::uint8_t> DisplayedScreen() const;
 };
 
 inline constexpr std::array<const char*, 3> kMachineSnapshotExtensions = {".z80", ".sna", ".szx"};
