@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 
+#include "machine_snapshot.h"
 #include "tape_send.h"
 
 namespace {
@@ -28,6 +29,13 @@ QString TapeImagesFilter() {
     QStringList patterns;
     for (const char* extension : kTapeImageExtensions) patterns << QString("*") + extension;
     return "Tape Images (" + patterns.join(';') + ")";
+}
+
+// "Snapshots (*.z80;*.sna;*.szx)": machine snapshots, restored whole on the Spectrum.
+QString MachineSnapshotsFilter() {
+    QStringList patterns;
+    for (const char* extension : kMachineSnapshotExtensions) patterns << QString("*") + extension;
+    return "Snapshots (" + patterns.join(';') + ")";
 }
 
 bool HasWildcards(const QString& name) {
@@ -131,8 +139,8 @@ std::unique_ptr<TTransferFileDialog> MakeOpenDialog(QWidget* parent, IMessageBox
     dialog->setWindowTitle("Open Zx Spectrum Snapshot File");
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->SetFilters(
-        {kSnapshotFilter, "Screen Files (*.scr)", TapeImagesFilter(), "All Files (*.*)"});
+    dialog->SetFilters({kSnapshotFilter, "Screen Files (*.scr)", TapeImagesFilter(),
+                        MachineSnapshotsFilter(), "All Files (*.*)"});
     dialog->selectFile(kInitialName);
     return dialog;
 }

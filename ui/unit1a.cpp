@@ -14,12 +14,15 @@
 #include "error_box.h"
 #include "event_loop_send_control.h"
 #include "log_list.h"
+#include "machine_snapshot.h"
 #include "port_rules.h"
 #include "receive.h"
 #include "screen_in_file.h"
 #include "screen_preview.h"
 #include "send.h"
 #include "send_progress_dialog.h"
+#include "snapshot_send.h"
+#include "snapshot_send_dialog.h"
 #include "tape_block_dialog.h"
 #include "tape_reader.h"
 #include "tape_rows.h"
@@ -110,6 +113,7 @@ void TFormMain::CmdPutFileClick() {
     if (!path) return;
     ListBox1->setFocus();
     if (IsTapeImagePath(*path)) return PutTape(*path);
+    if (IsMachineSnapshotPath(*path)) return PutMachineSnapshot(*path);
     // A single file is sent with the window held until the send ends.
     SendFile(context_, LineSettings(), *path, ChkAutoLoader->isChecked(), heldSend_);
 }
@@ -124,6 +128,21 @@ void TFormMain::PutTape(const std::string& path) {
     const TTapeSendChoice choice = blocks.Choice();
     RunLiveSend(path, [&](ISendControl& control) {
         SendTape(context_, LineSettings(), path, rows, choice, control);
+    });
+}
+
+// A machine snapshot is shown with its screen and summary before it goes; its load takes
+// seconds to minutes, so it runs live as a tape does.
+void TFormMain::PutMachineSnapshot(const std::string& path) {
+    const TMachineSnapshot snapshot = ReadMachineSnapshot(path);
+    const TSnapshotLoad load = PlanSnapshotLoad(snapshot);
+    const int baud = LineSettings().baudRate;
+    const std::vector<std::string> summary = SnapshotSummary(snapshot, load, baud);
+    TSnapshotSendDialog dialog(this, path, snapshot.DisplayedScreen(), summary,
+                               SnapshotLoadCommand(baud));
+    if (dialog.exec() != QDialog::Accepted) return;
+    RunLiveSend(path, [&](ISendControl& control) {
+        SendMachineSnapshot(context_, LineSettings(), path, load, summary, control);
     });
 }
 

@@ -73,6 +73,7 @@ class TFormMain : public QWidget, public ITransferView {
     void FormClose();
     TLineSettings LineSettings() const;
     void PutTape(const std::string& path);
+    void PutMachineSnapshot(const std::string& path);
     // Runs a send with the window live and a progress dialog to cancel it from.
     void RunLiveSend(const std::string& path, const std::function<void(ISendControl&)>& send);
     bool IsKeyForForm(QObject* receiver) const;
