@@ -60,7 +60,9 @@ constexpr char kSend[] = R"(Usage: dazov-cli send --port PORT [--baud N] [--auto
 
 Sends FILE to a Spectrum waiting in LOAD *"b", byte by byte, as Put File does: a
 snapshot file as it is, a 6912-byte .scr file behind a screen header made for it, a
-tape image block by block, its BASIC loader made to load from the serial line.
+tape image block by block, its BASIC loader made to load from the serial line, a
+machine snapshot (.z80, .sna, .szx) whole, through a loader of its own, after its
+summary.
 
   --port PORT    a name from 'dazov-cli ports' (ttyUSB0) or a path (/dev/ttyUSB0)
   --baud N       the speed, as set on the Spectrum
@@ -78,7 +80,8 @@ constexpr char kConvert[] = R"(Usage: dazov-cli convert [--force] [--quiet] [--b
                         INPUT OUTPUT
 
 Turns INPUT, a block saved as a snapshot file, into OUTPUT, byte for byte what a
-receive into OUTPUT's name would have made. OUTPUT's extension chooses:
+receive into OUTPUT's name would have made; a machine snapshot (.z80, .sna, .szx)
+into its screen, .scr or .png. OUTPUT's extension chooses:
   .tap, .tzx     a tape image, the blocks named after OUTPUT
   .hls           the data bytes alone
   .bas           the listing of a program
@@ -95,7 +98,8 @@ constexpr char kInfo[] = R"(Usage: dazov-cli info [--list] FILE
 
 Shows what FILE holds: a snapshot's header as the activity log writes it, and its kind;
 a 6912-byte .scr file as the screen it is; a tape image's blocks, numbered for
-'dazov-cli send --blocks', with its text and archive notes.
+'dazov-cli send --blocks', with its text and archive notes; a machine snapshot's
+machine, registers, border and what a send could not keep.
 
   --list         print a program's listing as well
 )";
