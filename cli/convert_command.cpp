@@ -2,75 +2,65 @@
 
 #include <functional>
 #include <map>
-#include <memory>
+#include <vector>
 
+#include "activity_log.h"
 #include "basic_text.h"
 #include "clock.h"
 #include "exit_codes.h"
+#include "file_kinds.h"
 #include "file_name.h"
 #include "headerless_file.h"
-#include "machine_snapshot.h"
 #include "machine_snapshot_commands.h"
 #include "output_file.h"
 #include "screen_file.h"
 #include "screen_image.h"
 #include "snapshot_file.h"
-#include "source_file.h"
 #include "tape_image.h"
 
 namespace {
 
-using TConversion = std::function<void(const TConversionPaths&, const TCliOptions&, TTransferState&,
-                                       TActivityLog&)>;
+using TConversion = std::function<void(const TConversionPaths&, const TCliOptions&)>;
 
 // A conversion that takes no option of the command line.
-template <void (*Convert)(const TConversionPaths&, TTransferState&, TActivityLog&)>
-void WithoutOptions(const TConversionPaths& paths, const TCliOptions&, TTransferState& state,
-                    TActivityLog& log) {
-    Convert(paths, state, log);
+template <void (*Convert)(const TConversionPaths&)>
+void WithoutOptions(const TConversionPaths& paths, const TCliOptions&) {
+    Convert(paths);
 }
 
-template <bool Tzx>
-void WriteTape(const TConversionPaths& paths, const TCliOptions&, TTransferState& state,
-               TActivityLog& log) {
-    WriteTapeImage(paths, Tzx, state, log);
+template <TSaveFormat Format>
+void WriteTape(const TConversionPaths& paths, const TCliOptions&) {
+    WriteTapeImage(paths, Format);
 }
 
 // The screen drawn with the border and scale asked for, flashing cells in their first phase.
-void WritePicture(const TConversionPaths& paths, const TCliOptions& options, TTransferState& state,
-                  TActivityLog& log) {
-    log.LogMessage("Drawing the screen as PNG", true);
-    TSourceFile source(paths.snapshot);
-    std::uint8_t* const buffer = state.WorkBuffer.data();
-    source.ReadExactly(buffer, TBlockHeader::kSize);
-    source.ReadExactly(buffer, kScreenLength);
-    source.Close();
+void WritePicture(const TConversionPaths& paths, const TCliOptions& options) {
+    const std::vector<std::uint8_t> screen = ReadScreenBlock(paths.snapshot);
     TRenderOptions render;
     render.borderColour = options.borderColour;
-    SaveScreenPng(paths.target, {buffer, kScreenLength}, render, options.scale);
-    log.LogMessage("Conversion completed", true);
+    SaveScreenPng(paths.target, screen, render, options.scale);
 }
 
-// The output for each extension, and the block it needs (none: any block).
+// The output for each extension, the block it needs (none: any block) and its log line.
 struct TOutputKind {
     std::function<bool(const TBlockHeader&)> fits;
     std::string needs;
     TConversion convert;
+    std::string title;
 };
 
 const std::map<std::string, TOutputKind>& OutputKinds() {
     static const auto anyBlock = [](const TBlockHeader&) { return true; };
+    static const auto program = [](const TBlockHeader& h) { return h.Type() == 0; };
+    static const auto screen = [](const TBlockHeader& h) { return h.IsScreen(); };
     static const std::map<std::string, TOutputKind> kinds = {
-        {".TAP", {anyBlock, "", WriteTape<false>}},
-        {".TZX", {anyBlock, "", WriteTape<true>}},
-        {".HLS", {anyBlock, "", WithoutOptions<WriteHeaderless>}},
+        {".TAP", {anyBlock, "", WriteTape<TSaveFormat::Tap>, "Converting to Tape Format"}},
+        {".TZX", {anyBlock, "", WriteTape<TSaveFormat::Tzx>, "Converting to Tape Format"}},
+        {".HLS", {anyBlock, "", WithoutOptions<WriteHeaderless>, "Converting to Headerless"}},
         {".BAS",
-         {[](const TBlockHeader& h) { return h.Type() == 0; }, "a program",
-          WithoutOptions<WriteBasicText>}},
-        {".SCR",
-         {[](const TBlockHeader& h) { return h.IsScreen(); }, "a screen",
-          WithoutOptions<WriteScreenFile>}},
-        {".PNG", {[](const TBlockHeader& h) { return h.IsScreen(); }, "a screen", WritePicture}},
+         {program, "a program", WithoutOptions<WriteBasicText>, "Converting BASIC into text file"}},
+        {".SCR", {screen, "a screen", WithoutOptions<WriteScreenFile>, "Converting to SCR"}},
+        {".PNG", {screen, "a screen", WritePicture, "Drawing the screen as PNG"}},
     };
     return kinds;
 }
@@ -103,9 +93,10 @@ int RunConvert(const TCliOptions& options, TConsoleView& view) {
     }
     TSystemClock clock;
     TActivityLog log(view, clock);
-    auto state = std::make_unique<TTransferState>();
+    log.LogMessage(kind->second.title, true);
     try {
-        kind->second.convert(IntoFile(input, output), options, *state, log);
+        kind->second.convert(IntoFile(input, output), options);
+        log.LogMessage("Conversion completed", true);
     } catch (const std::exception& error) {
         throw TCliFailure(kExitFailed, error.what());
     }

@@ -1,5 +1,7 @@
 #include "help_text.h"
 
+#include "file_kinds.h"
+
 namespace {
 
 constexpr char kExitCodes[] = R"(
@@ -41,10 +43,11 @@ constexpr char kReceive[] =
     R"(Usage: dazov-cli receive --port PORT [--baud N] [--count N] [--timeout S]
                          [--force] [--quiet] FILE
 
-Waits for a block that the Spectrum sends with SAVE *"b" and stores it as Get File does:
-the extension of FILE chooses a snapshot (.snp, .dazov, anything else), a tape image
-(.tap, .tzx) or the data alone (.hls); a program also gives FILE.BAS, a screen FILE.SCR.
+Waits for a block that the Spectrum sends with SAVE *"b" and stores it as Get File does;
+a program also gives FILE.BAS, a screen FILE.SCR. The extension of FILE chooses:
+)";
 
+constexpr char kReceiveOptions[] = R"(
   --port PORT    a name from 'dazov-cli ports' (ttyUSB0) or a path (/dev/ttyUSB0)
   --baud N       the speed; the Spectrum must match it: FORMAT "b";N
   --count N      take N blocks in a row; 0 takes blocks until interrupted (or, with
@@ -113,7 +116,7 @@ std::string HelpText(TCommand command) {
         case TCommand::Ports:
             return kPorts;
         case TCommand::Receive:
-            return kReceive + speeds + kExitCodes;
+            return kReceive + ReceiveFormatsHelp() + kReceiveOptions + speeds + kExitCodes;
         case TCommand::Send:
             return kSend + speeds + kExitCodes;
         case TCommand::Convert:

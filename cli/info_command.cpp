@@ -1,13 +1,11 @@
 #include "info_command.h"
 
-#include <array>
 #include <filesystem>
 
 #include "activity_log.h"
 #include "basic_text.h"
 #include "exit_codes.h"
-#include "file_name.h"
-#include "machine_snapshot.h"
+#include "file_kinds.h"
 #include "machine_snapshot_commands.h"
 #include "snapshot_file.h"
 #include "source_file.h"
@@ -28,10 +26,9 @@ std::string Kind(const TBlockHeader& header) {
 }
 
 void ListTo(const std::string& path, std::ostream& out) {
-    auto buffer = std::make_unique<std::array<std::uint8_t, 65536>>();
     try {
         TSourceFile source(path);
-        ListProgram(source, *buffer, [&out](const std::string& line) { out << line << '\n'; });
+        ListProgram(source, [&out](const std::string& line) { out << line << '\n'; });
     } catch (const std::exception& error) {
         throw TCliFailure(kExitFailed, error.what());
     }
@@ -49,7 +46,7 @@ int RunInfo(const TCliOptions& options, std::ostream& out) {
     }
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
-    if (!error && size == kScreenLength && UpperExtension(path) == ".SCR") {
+    if (!error && IsBareScreenFile(path, size)) {
         if (options.list) ThrowUsage("--list takes a program; " + path + " is a screen");
         out << "Screen file of " << kScreenLength << " bytes; sent behind a screen header\n";
         return kExitDone;

@@ -9,6 +9,7 @@
 
 #include "clock.h"
 #include "exit_codes.h"
+#include "file_kinds.h"
 #include "output_file.h"
 #include "qt_serial_link.h"
 #include "receive.h"
@@ -44,9 +45,7 @@ class TReceiveRun {
     void StartBlock();
     TConversions BlockConversions();
     void OnBytes(qint64 count);
-    std::size_t BytesStillNeeded() const;
-    bool BlockComplete() const;
-    void BlockEnded();
+    void BlockEnded(const TReceiveStep& step);
     void OnQuiet();
     void OnInterrupt();
     void Finish(TExitCode code, const std::string& reason = "");
@@ -76,7 +75,7 @@ TReceiveRun::TReceiveRun(const TCliOptions& options, TConsoleView& view,
     : options_(options),
       view_(view),
       file_(options.files[0]),
-      oneTape_(IsTapeImageName(options.files[0])),
+      oneTape_(IsTapeSaveFormat(SaveFormatOf(options.files[0]))),
       log_(view, clock_),
       context_{*state_, log_, link_, {}} {
     settings_.portName = options.port;
@@ -136,21 +135,22 @@ void TReceiveRun::StartBlock() {
 TConversions TReceiveRun::BlockConversions() {
     TConversions conversions = StandardConversions();
     if (oneTape_ && block_ > 1) {
-        conversions.tape = [this](TTransferState& state, TActivityLog& log) {
-            AppendToTapeImage(state.fileName, file_, state.isTzx, state, log);
+        conversions.tape = [this](const std::string& saved, TSaveFormat format) {
+            AppendToTapeImage(saved, file_, format);
             std::error_code error;
-            if (!std::filesystem::remove(state.fileName, error) && error) {
-                ThrowFileError("Cannot remove file", state.fileName, error.value());
+            if (!std::filesystem::remove(saved, error) && error) {
+                ThrowFileError("Cannot remove file", saved, error.value());
             }
         };
+        conversions.tapeTitle = "Adding the block to " + file_;
     }
     // A failed conversion still leaves the main output as the window leaves it, but the
     // run has failed.
     const auto watch = [this](TConversions::Step step) -> TConversions::Step {
         if (!step) return step;
-        return [this, step](TTransferState& state, TActivityLog& log) {
+        return [this, step](const std::string& saved, TSaveFormat format) {
             try {
-                step(state, log);
+                step(saved, format);
             } catch (const std::exception& error) {
                 conversionFailure_ = error.what();
                 throw;
@@ -158,43 +158,28 @@ TConversions TReceiveRun::BlockConversions() {
         };
     };
     return {watch(conversions.basicText), watch(conversions.screen), watch(conversions.headerless),
-            watch(conversions.tape)};
+            watch(conversions.tape), conversions.tapeTitle};
 }
 
-// The bytes still missing from the current block: the header's first, since only the
-// header says how many data bytes follow.
-std::size_t TReceiveRun::BytesStillNeeded() const {
-    const int count = state_->byteCount;
-    if (count < TBlockHeader::kSize) return static_cast<std::size_t>(TBlockHeader::kSize - count);
-    return static_cast<std::size_t>(TBlockHeader::kSize + state_->header.Length() - count);
-}
-
-bool TReceiveRun::BlockComplete() const {
-    return state_->byteCount >= TBlockHeader::kSize &&
-           state_->byteCount - TBlockHeader::kSize >= state_->header.Length();
-}
-
-// Hands the engine no more than the current block needs, so that bytes of the next block
-// that come in the same event are kept for it instead of being dropped as surplus.
+// Bytes of the next block that come in the same event are kept on the port for it
+// instead of being dropped as surplus.
 void TReceiveRun::OnBytes(qint64 count) {
     if (options_.timeoutSeconds) quietTimer_.start();
     auto left = static_cast<std::size_t>(std::max<qint64>(count, 0));
     while (left > 0 && state_->receiving && !finished_) {
-        const std::size_t portion = std::min(left, BytesStillNeeded());
-        const int before = state_->byteCount;
-        PortRxChar(context_, portion);
-        left -= std::min(left, static_cast<std::size_t>(state_->byteCount - before));
-        if (!state_->receiving) {
-            BlockEnded();
-        } else if (state_->byteCount == before) {
+        const TReceiveStep step = PortRxChar(context_, left, TAfterBlock::Keep);
+        left -= std::min(left, step.taken);
+        if (step.end != TBlockEnd::Open) {
+            BlockEnded(step);
+        } else if (step.taken == 0) {
             break;
         }
     }
 }
 
-void TReceiveRun::BlockEnded() {
+void TReceiveRun::BlockEnded(const TReceiveStep& step) {
     quietTimer_.stop();
-    if (!BlockComplete()) return Finish(kExitFailed, view_.LastMessage());
+    if (step.end == TBlockEnd::Failed) return Finish(kExitFailed, step.failure);
     if (!conversionFailure_.empty()) return Finish(kExitFailed, conversionFailure_);
     if (options_.count != 0 && block_ >= options_.count) return Finish(kExitDone);
     StartBlock();

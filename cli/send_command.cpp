@@ -2,10 +2,11 @@
 
 #include <memory>
 
+#include "block_send.h"
 #include "clock.h"
 #include "exit_codes.h"
+#include "file_kinds.h"
 #include "interrupt_watch.h"
-#include "machine_snapshot.h"
 #include "qt_serial_link.h"
 #include "send.h"
 #include "snapshot_file.h"
@@ -71,21 +72,23 @@ int RunSend(const TCliOptions& options, TConsoleView& view) {
     settings.portName = options.port;
     settings.baudRate = options.baud;
     link.Open(settings);  // the port first: one that fails is exit code 3
+    TSendEnd end = TSendEnd::Failed;
     try {
         TInterruptibleSend control;
         if (machineSnapshot) {
-            SendMachineSnapshot(context, settings, path, load, summary, control);
+            end = SendBlocks(context, settings, path, summary, SnapshotSendBlocks(load), control);
         } else if (tape) {
-            SendTape(context, settings, path, listing.rows, choice, control);
+            const TTapeSendPlan plan = PlanTapeSend(listing.rows, choice);
+            end = SendBlocks(context, settings, path, plan.notes, plan.blocks, control);
         } else {
-            SendFile(context, settings, path, options.autoload, control);
+            end = SendFile(context, settings, path, options.autoload, control);
         }
     } catch (const PortError&) {
         throw;
     } catch (const std::exception& error) {
         throw TCliFailure(kExitFailed, error.what());
     }
-    if (view.LastMessage().rfind("Transfer completed (", 0) == 0) return kExitDone;
-    view.ShowErrorWhenQuiet(view.LastMessage());
-    return TInterruptWatch::Requested() ? kExitInterrupted : kExitFailed;
+    if (end == TSendEnd::Completed) return kExitDone;
+    view.ShowErrorWhenQuiet(SendEndMessage(end));
+    return end == TSendEnd::Stopped ? kExitInterrupted : kExitFailed;
 }

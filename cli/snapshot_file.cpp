@@ -4,7 +4,6 @@
 
 #include "errors.h"
 #include "exit_codes.h"
-#include "file_name.h"
 #include "source_file.h"
 
 TSnapshotFacts ReadSnapshotFacts(const std::string& path) {
@@ -25,9 +24,4 @@ TSnapshotFacts ReadSnapshotFacts(const std::string& path) {
         ThrowUsage("Cannot read the size of file \"" + path + "\": " + error.code().message());
     }
     return facts;
-}
-
-bool IsTapeImageName(const std::string& path) {
-    const std::string extension = UpperExtension(path);
-    return extension == ".TAP" || extension == ".TZX";
 }

@@ -15,6 +15,3 @@ struct TSnapshotFacts {
 // Reads the snapshot at path. Throws TCliFailure (kExitUsage) when it cannot be read or is
 // shorter than a header.
 TSnapshotFacts ReadSnapshotFacts(const std::string& path);
-
-// The tape images a receive writes, which a block is added to.
-bool IsTapeImageName(const std::string& path);

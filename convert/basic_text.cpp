@@ -1,7 +1,9 @@
 #include "basic_text.h"
 
 #include <filesystem>
+#include <vector>
 
+#include "block_header.h"
 #include "keyword_table.h"
 #include "pad.h"
 #include "replacement_file.h"
@@ -39,9 +41,10 @@ std::string ListLine(std::uint16_t lineNumber, const std::uint8_t* content, std:
 
 }  // namespace
 
-void ListProgram(TSourceFile& source, std::array<std::uint8_t, 65536>& workBuffer,
-                 const std::function<void(const std::string&)>& sink) {
-    std::uint8_t* const buffer = workBuffer.data();
+void ListProgram(TSourceFile& source, const std::function<void(const std::string&)>& sink) {
+    // A line's length is a 16-bit number.
+    std::vector<std::uint8_t> lineBuffer(65536);
+    std::uint8_t* const buffer = lineBuffer.data();
     source.ReadExactly(buffer, TBlockHeader::kSize);
     const std::size_t extent = buffer[5] + 256 * buffer[6];
     if (!source.AtEnd()) {
@@ -60,18 +63,14 @@ void ListProgram(TSourceFile& source, std::array<std::uint8_t, 65536>& workBuffe
     }
 }
 
-void WriteBasicText(const TConversionPaths& paths, TTransferState& state, TActivityLog& log) {
-    log.LogMessage("Converting BASIC into text file", true);
+void WriteBasicText(const TConversionPaths& paths) {
     TSourceFile source(paths.snapshot);
     TReplacementFile listing(paths.temporary, paths.target);
-    ListProgram(source, state.WorkBuffer,
-                [&listing](const std::string& line) { listing.Write(line + "\r\n"); });
+    ListProgram(source, [&listing](const std::string& line) { listing.Write(line + "\r\n"); });
     source.Close();
     listing.Commit();
-    log.LogMessage("Conversion completed", true);
 }
 
-void ConvertToBasicText(TTransferState& state, TActivityLog& log) {
-    WriteBasicText({state.fileName, state.fileName + ".BAS", ListingTemporaryPath(state.fileName)},
-                   state, log);
+void ConvertToBasicText(const std::string& savedPath) {
+    WriteBasicText({savedPath, savedPath + ".BAS", ListingTemporaryPath(savedPath)});
 }

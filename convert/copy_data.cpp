@@ -1,6 +1,7 @@
 #include "copy_data.h"
 
 #include <cstddef>
+#include <vector>
 
 #include "tape_header.h"
 
@@ -10,8 +11,8 @@ constexpr std::size_t kPieceSize = 16000;
 
 }  // namespace
 
-std::uint8_t CopyRest(TSourceFile& source, TReplacementFile& target,
-                      std::array<std::uint8_t, 65536>& buffer) {
+std::uint8_t CopyRest(TSourceFile& source, TReplacementFile& target) {
+    std::vector<std::uint8_t> buffer(kPieceSize);
     std::uint8_t checksum = kTapeDataFlag;
     for (;;) {
         const std::size_t got = source.ReadUpTo(buffer.data(), kPieceSize);

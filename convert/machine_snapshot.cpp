@@ -136,12 +136,6 @@ std::vector<std::uint8_t> FileBytes(const std::string& path) {
 
 }  // namespace
 
-bool IsMachineSnapshotPath(const std::string& path) {
-    const std::string extension = LowerExtension(path);
-    return std::find(kMachineSnapshotExtensions.begin(), kMachineSnapshotExtensions.end(),
-                     extension) != kMachineSnapshotExtensions.end();
-}
-
 std::uint8_t TMachineSnapshot::At(std::uint16_t address) const {
     static constexpr std::array<int, 3> kFixed = {5, 2, 0};
     const int slot = address >> 14;

@@ -45,10 +45,6 @@ struct TMachineSnapshot {
     std::vector<std::uint8_t> DisplayedScreen() const;
 };
 
-inline constexpr std::array<const char*, 3> kMachineSnapshotExtensions = {".z80", ".sna", ".szx"};
-
-bool IsMachineSnapshotPath(const std::string& path);
-
 // Reads a .z80 (versions 1 to 3), .sna (48K or 128K) or .szx file, the format told by its
 // extension. One that cannot be read, or that could not run on a 48K or 128K Spectrum with
 // the Interface 1, throws TransferError "Cannot load snapshot "<path>": <why>".

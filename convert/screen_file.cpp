@@ -1,5 +1,6 @@
 #include "screen_file.h"
 
+#include "block_header.h"
 #include "replacement_file.h"
 #include "source_file.h"
 
@@ -7,19 +8,23 @@ std::string ScreenFileName(const std::string& savedPath) {
     return savedPath + ".SCR";
 }
 
-void WriteScreenFile(const TConversionPaths& paths, TTransferState& state, TActivityLog& log) {
-    log.LogMessage("Converting to SCR", true);
-    TSourceFile source(paths.snapshot);
-    TReplacementFile screen(paths.temporary, paths.target);
-    std::uint8_t* const buffer = state.WorkBuffer.data();
-    source.ReadExactly(buffer, TBlockHeader::kSize);
-    source.ReadExactly(buffer, kScreenLength);
-    screen.Write(buffer, kScreenLength);
+std::vector<std::uint8_t> ReadScreenBlock(const std::string& snapshotPath) {
+    TSourceFile source(snapshotPath);
+    TBlockHeader header;
+    source.ReadExactly(header.bytes.data(), TBlockHeader::kSize);
+    std::vector<std::uint8_t> screen(kScreenLength);
+    source.ReadExactly(screen.data(), kScreenLength);
     source.Close();
-    screen.Commit();
-    log.LogMessage("Conversion completed", true);
+    return screen;
 }
 
-void ConvertToScr(TTransferState& state, TActivityLog& log) {
-    WriteScreenFile(BesideSavedFile(state.fileName, ScreenFileName(state.fileName)), state, log);
+void WriteScreenFile(const TConversionPaths& paths) {
+    const std::vector<std::uint8_t> bytes = ReadScreenBlock(paths.snapshot);
+    TReplacementFile screen(paths.temporary, paths.target);
+    screen.Write(bytes.data(), bytes.size());
+    screen.Commit();
+}
+
+void ConvertToScr(const std::string& savedPath) {
+    WriteScreenFile(BesideSavedFile(savedPath, ScreenFileName(savedPath)));
 }

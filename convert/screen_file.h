@@ -1,17 +1,23 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
-#include "activity_log.h"
 #include "conversion_paths.h"
-#include "transfer_state.h"
 
 // The screen file written beside a received screen block saved as savedPath.
 std::string ScreenFileName(const std::string& savedPath);
 
-// Writes the 6912 data bytes of the screen block in paths.snapshot to paths.target.
-void WriteScreenFile(const TConversionPaths& paths, TTransferState& state, TActivityLog& log);
+// The 6912 data bytes of the screen block in the snapshot at snapshotPath.
+std::vector<std::uint8_t> ReadScreenBlock(const std::string& snapshotPath);
 
-// Writes the 6912 data bytes of the screen block saved in state.fileName to that name
-// with ".SCR" appended.
-void ConvertToScr(TTransferState& state, TActivityLog& log);
+// Writes the 6912 data bytes of the screen block in paths.snapshot to paths.target.
+void WriteScreenFile(const TConversionPaths& paths);
+
+// The 6912 data bytes of the screen block in the snapshot at snapshotPath.
+std::vector<std::uint8_t> ReadScreenBlock(const std::string& snapshotPath);
+
+// Writes the 6912 data bytes of the screen block saved at savedPath to that name with
+// ".SCR" appended.
+void ConvertToScr(const std::string& savedPath);

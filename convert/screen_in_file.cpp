@@ -8,11 +8,10 @@
 
 #include "block_header.h"
 #include "errors.h"
-#include "file_name.h"
+#include "file_kinds.h"
 #include "screen_file.h"
 #include "source_file.h"
 #include "tape_rows.h"
-#include "tape_send.h"
 
 namespace {
 

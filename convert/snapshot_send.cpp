@@ -73,9 +73,3 @@ std::vector<std::string> SnapshotSummary(const TMachineSnapshot& snapshot,
     for (const std::string& note : load.notes) lines.push_back(note);
     return lines;
 }
-
-void SendMachineSnapshot(TTransferContext& context, const TLineSettings& settings,
-                         const std::string& path, const TSnapshotLoad& load,
-                         const std::vector<std::string>& notes, ISendControl& control) {
-    SendBlocks(context, settings, path, notes, SnapshotSendBlocks(load), control);
-}

@@ -3,11 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "block_send.h"
 #include "machine_snapshot.h"
-#include "send_control.h"
+#include "outgoing_block.h"
 #include "snapshot_load.h"
-#include "transfer_context.h"
 
 // "48K Spectrum" or "128K Spectrum or +2".
 std::string MachineName(const TMachineSnapshot& snapshot);
@@ -30,9 +28,3 @@ std::string DurationText(double seconds);
 // kept exactly, the estimated time.
 std::vector<std::string> SnapshotSummary(const TMachineSnapshot& snapshot,
                                          const TSnapshotLoad& load, int baud);
-
-// Sends the planned load of the snapshot read from path, as the window and the command line
-// do, the notes (the summary) logged before the port opens.
-void SendMachineSnapshot(TTransferContext& context, const TLineSettings& settings,
-                         const std::string& path, const TSnapshotLoad& load,
-                         const std::vector<std::string>& notes, ISendControl& control);

@@ -59,58 +59,54 @@ std::vector<std::uint8_t> TapePrologue(const TBlockHeader& header, const std::st
     return out;
 }
 
-// Writes the snapshot's header block and data block, named after imagePath, reading its
-// header into state.header; the TZX signature first when asked for.
+// Writes the snapshot's header block and data block, named after imagePath; the TZX
+// signature first when asked for.
 void WriteBlocks(TSourceFile& source, TReplacementFile& image, const std::string& imagePath,
-                 bool tzx, bool signature, TTransferState& state) {
-    source.ReadExactly(state.header.bytes.data(), TBlockHeader::kSize);
-    if (state.header.Length() > kLongestData) {
-        throw TransferError("Cannot make a tape image of " + std::to_string(state.header.Length()) +
+                 bool tzx, bool signature) {
+    TBlockHeader header;
+    source.ReadExactly(header.bytes.data(), TBlockHeader::kSize);
+    if (header.Length() > kLongestData) {
+        throw TransferError("Cannot make a tape image of " + std::to_string(header.Length()) +
                             " data bytes: a tape block holds at most " +
                             std::to_string(kLongestData));
     }
     // The data block's length comes from the header, its bytes from the file: a file whose
     // header disagrees with its size (changed since it was received) would give a broken tape.
     const std::int64_t follow = source.BytesLeft();
-    if (follow != state.header.Length()) {
+    if (follow != header.Length()) {
         throw TransferError("Cannot make a tape image of \"" + source.Path() + "\": its header " +
-                            "announces " + std::to_string(state.header.Length()) +
-                            " data bytes but " + std::to_string(follow) + " follow");
+                            "announces " + std::to_string(header.Length()) + " data bytes but " +
+                            std::to_string(follow) + " follow");
     }
     const std::vector<std::uint8_t> prologue =
-        TapePrologue(state.header, TapeName(imagePath), tzx, signature);
+        TapePrologue(header, TapeName(imagePath), tzx, signature);
     image.Write(prologue.data(), prologue.size());
-    const std::uint8_t checksum = CopyRest(source, image, state.WorkBuffer);
+    const std::uint8_t checksum = CopyRest(source, image);
     image.Write(&checksum, 1);
 }
 
 }  // namespace
 
-void WriteTapeImage(const TConversionPaths& paths, bool tzx, TTransferState& state,
-                    TActivityLog& log) {
-    log.LogMessage("Converting to Tape Format", true);
+void WriteTapeImage(const TConversionPaths& paths, TSaveFormat format) {
     TSourceFile source(paths.snapshot);
     TReplacementFile image(paths.temporary, paths.target);
-    WriteBlocks(source, image, paths.target, tzx, true, state);
+    WriteBlocks(source, image, paths.target, format == TSaveFormat::Tzx, true);
     source.Close();
     image.Commit();
-    log.LogMessage("Conversion completed", true);
 }
 
-void ConvertToTape(TTransferState& state, TActivityLog& log) {
-    WriteTapeImage(BesideSavedFile(state.fileName, state.fileName), state.isTzx, state, log);
+void ConvertToTape(const std::string& savedPath, TSaveFormat format) {
+    WriteTapeImage(BesideSavedFile(savedPath, savedPath), format);
 }
 
-void AppendToTapeImage(const std::string& snapshotPath, const std::string& imagePath, bool tzx,
-                       TTransferState& state, TActivityLog& log) {
-    log.LogMessage("Adding the block to " + imagePath, true);
+void AppendToTapeImage(const std::string& snapshotPath, const std::string& imagePath,
+                       TSaveFormat format) {
     TSourceFile block(snapshotPath);
     TSourceFile image(imagePath);
     TReplacementFile extended(IntoFile(snapshotPath, imagePath).temporary, imagePath);
-    CopyRest(image, extended, state.WorkBuffer);
+    CopyRest(image, extended);
     image.Close();
-    WriteBlocks(block, extended, imagePath, tzx, false, state);
+    WriteBlocks(block, extended, imagePath, format == TSaveFormat::Tzx, false);
     block.Close();
     extended.Commit();
-    log.LogMessage("Conversion completed", true);
 }

@@ -1,10 +1,8 @@
 #include "tape_send.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "errors.h"
-#include "file_name.h"
 #include "loader_rewrite.h"
 #include "tape_header.h"
 
@@ -35,16 +33,6 @@ TOutgoingBlock BlockAtStartAddress(const TTapeRow& row, std::optional<std::uint1
 }
 
 }  // namespace
-
-bool IsTapeImagePath(const std::string& path) {
-    const std::string extension = UpperExtension(path);
-    return std::any_of(kTapeImageExtensions.begin(), kTapeImageExtensions.end(),
-                       [&](const char* tapeExtension) {
-                           std::string upper = tapeExtension;
-                           for (char& c : upper) c = static_cast<char>(std::toupper(c));
-                           return upper == extension;
-                       });
-}
 
 std::string StartAddressProblem(std::uint16_t start, std::size_t length) {
     if (start < kScreenStart) {
@@ -80,11 +68,4 @@ TTapeSendPlan PlanTapeSend(const std::vector<TTapeRow>& rows, const TTapeSendCho
         }
     }
     return plan;
-}
-
-void SendTape(TTransferContext& context, const TLineSettings& settings, const std::string& path,
-              const std::vector<TTapeRow>& rows, const TTapeSendChoice& choice,
-              ISendControl& control) {
-    const TTapeSendPlan plan = PlanTapeSend(rows, choice);
-    SendBlocks(context, settings, path, plan.notes, plan.blocks, control);
 }

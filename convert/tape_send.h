@@ -1,22 +1,13 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "block_send.h"
-#include "send_control.h"
+#include "outgoing_block.h"
 #include "tape_rows.h"
-#include "transfer_context.h"
-
-// The extensions of the tape images that Put File sends block by block, as the open
-// dialog's filter lists them.
-inline constexpr std::array<const char*, 3> kTapeImageExtensions = {".tap", ".tzx", ".pzx"};
-
-bool IsTapeImagePath(const std::string& path);
 
 // A row of the tape the user chose to send; rows that need one carry a start address.
 struct TChosenRow {
@@ -41,9 +32,3 @@ struct TTapeSendPlan {
     std::vector<std::string> notes;
 };
 TTapeSendPlan PlanTapeSend(const std::vector<TTapeRow>& rows, const TTapeSendChoice& choice);
-
-// Sends the chosen rows of the tape read from path, as the window and the command line
-// do: the loader rewrite's lines are logged before the send.
-void SendTape(TTransferContext& context, const TLineSettings& settings, const std::string& path,
-              const std::vector<TTapeRow>& rows, const TTapeSendChoice& choice,
-              ISendControl& control);

@@ -32,7 +32,6 @@ class TActivityLog {
 
     void SetProgressMaximum(int maximum);
     int ProgressMaximum() const { return maximum_; }
-    int ProgressPosition() const { return position_; }
     void ProgressStep(int position);
     void ProgressReset();
 

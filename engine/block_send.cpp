@@ -47,9 +47,9 @@ bool SendEach(TTransferContext& context, TSendSession& session,
 
 }  // namespace
 
-void SendBlocks(TTransferContext& context, const TLineSettings& settings, const std::string& source,
-                const std::vector<std::string>& notes, const std::vector<TOutgoingBlock>& blocks,
-                ISendControl& control) {
+TSendEnd SendBlocks(TTransferContext& context, const TLineSettings& settings,
+                    const std::string& source, const std::vector<std::string>& notes,
+                    const std::vector<TOutgoingBlock>& blocks, ISendControl& control) {
     CheckBlocks(blocks);
     TTransferState& state = context.state;
     state.fileName = source;
@@ -57,6 +57,6 @@ void SendBlocks(TTransferContext& context, const TLineSettings& settings, const 
     for (const std::string& note : notes) context.log.LogMessage(note, true);
     state.direction = 2;
     SetupPort(context.link, settings, context.log);
-    RunSend(context, control,
-            [&](TSendSession& session) { return SendEach(context, session, blocks); });
+    return RunSend(context, control,
+                   [&](TSendSession& session) { return SendEach(context, session, blocks); });
 }

@@ -4,18 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "block_header.h"
+#include "outgoing_block.h"
 #include "send_control.h"
+#include "send_session.h"
 #include "transfer_context.h"
-
-// A block as LOAD *"b" reads it: the 9-byte header, then header.Length() data bytes. A
-// headerless block is read by a loader of ours already running on the Spectrum: its data
-// alone, any length, and no header.
-struct TOutgoingBlock {
-    TBlockHeader header;
-    std::vector<std::uint8_t> data;
-    bool headerless = false;
-};
 
 // Sends the blocks one after another, each as a send of its own: its header logged
 // ("Put"), its progress and its completion report. Between two blocks the Spectrum runs
@@ -25,6 +17,7 @@ struct TOutgoingBlock {
 // before the port opens. A byte the Spectrum does not take within a block ends the send
 // with "Transfer Error", a control that says stop with "Transfer cancelled"; any other
 // failure ends it cleanly (port closed, progress reset, sending clear) and is rethrown.
-void SendBlocks(TTransferContext& context, const TLineSettings& settings, const std::string& source,
-                const std::vector<std::string>& notes, const std::vector<TOutgoingBlock>& blocks,
-                ISendControl& control);
+// Returns how the send ended.
+TSendEnd SendBlocks(TTransferContext& context, const TLineSettings& settings,
+                    const std::string& source, const std::vector<std::string>& notes,
+                    const std::vector<TOutgoingBlock>& blocks, ISendControl& control);

@@ -1,9 +1,11 @@
 #include "receive.h"
 
+#include <algorithm>
 #include <exception>
+#include <utility>
 #include <vector>
 
-#include "file_name.h"
+#include "file_kinds.h"
 #include "setup_port.h"
 #include "stream_header.h"
 
@@ -22,6 +24,10 @@ bool TakeByte(TTransferContext& context, std::uint8_t byte) {
     }
     return state.byteCount >= TBlockHeader::kSize &&
            state.byteCount - TBlockHeader::kSize >= log.ProgressMaximum();
+}
+
+TReceiveStep Ended(std::size_t taken, TBlockEnd end, std::string failure = "") {
+    return {taken, end, std::move(failure)};
 }
 
 void CompleteReceive(TTransferContext& context) {
@@ -43,10 +49,7 @@ void StartReceive(TTransferContext& context, const TLineSettings& settings,
                   const std::string& path) {
     TTransferState& state = context.state;
     state.fileName = path;
-    const std::string extension = UpperExtension(path);
-    state.isTap = extension == ".TAP";
-    state.isTzx = extension == ".TZX";
-    state.isHls = extension == ".HLS";
+    state.saveFormat = SaveFormatOf(path);
     context.log.LogMessage(path, true);
     state.direction = 1;
     state.transferFile.OpenForReceiving(path);
@@ -56,24 +59,35 @@ void StartReceive(TTransferContext& context, const TLineSettings& settings,
     context.log.ProgressReset();
 }
 
-void PortRxChar(TTransferContext& context, std::size_t count) {
+std::size_t BytesStillNeeded(const TTransferState& state) {
+    const std::int32_t count = state.byteCount;
+    if (count < TBlockHeader::kSize) return static_cast<std::size_t>(TBlockHeader::kSize - count);
+    return static_cast<std::size_t>(TBlockHeader::kSize + state.header.Length() - count);
+}
+
+TReceiveStep PortRxChar(TTransferContext& context, std::size_t count, TAfterBlock after) {
     TTransferState& state = context.state;
-    if (!state.receiving || state.direction == 2 || count == 0) return;
+    if (!state.receiving || state.direction == 2 || count == 0) return {};
+    if (after == TAfterBlock::Keep) count = std::min(count, BytesStillNeeded(state));
+    std::size_t got = 0;
     try {
         std::vector<std::uint8_t> bytes(count);
-        const std::size_t got = context.link.Read(bytes.data(), bytes.size());
+        got = context.link.Read(bytes.data(), bytes.size());
         for (std::size_t i = 0; i < got; ++i) {
             if (TakeByte(context, bytes[i])) {
                 // Anything after the block in this event is surplus and dropped.
                 CompleteReceive(context);
-                return;
+                return Ended(got, TBlockEnd::Completed);
             }
         }
     } catch (const std::exception& error) {
         EndFailedReceive(context, error.what());
+        return Ended(got, TBlockEnd::Failed, error.what());
     } catch (...) {
         EndFailedReceive(context, "Receive failed");
+        return Ended(got, TBlockEnd::Failed, "Receive failed");
     }
+    return Ended(got, TBlockEnd::Open);
 }
 
 void AbortReceive(TTransferContext& context, const std::string& message) {

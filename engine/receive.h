@@ -12,9 +12,32 @@
 void StartReceive(TTransferContext& context, const TLineSettings& settings,
                   const std::string& path);
 
+// How a receive step left the block.
+enum class TBlockEnd {
+    Open,       // more bytes are needed
+    Completed,  // its last byte came; the file is closed and the conversions have run
+    Failed,     // the receive ended early or a conversion it needs failed
+};
+
+// What one receive step did: the bytes it read from the port and whether the block ended.
+struct TReceiveStep {
+    std::size_t taken = 0;
+    TBlockEnd end = TBlockEnd::Open;
+    std::string failure;  // what the log says, when Failed
+};
+
+// What becomes of bytes that follow a block's last byte in the same event: dropped as the
+// window does, or left on the port for the next block.
+enum class TAfterBlock { Drop, Keep };
+
+// The bytes still missing from the current block: the header's first, since only the
+// header says how many data bytes follow.
+std::size_t BytesStillNeeded(const TTransferState& state);
+
 // The port's receive event: count bytes are waiting. Never throws: a failure is logged,
 // the file closed and the receive ended, keeping every byte already written.
-void PortRxChar(TTransferContext& context, std::size_t count);
+TReceiveStep PortRxChar(TTransferContext& context, std::size_t count,
+                        TAfterBlock after = TAfterBlock::Drop);
 
 // Ends an open receive from outside the receive event (the port failed): the message is
 // logged, the file closed and receiving cleared; bytes already written stay on disk, and a

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "file_name.h"
+#include "file_kinds.h"
 #include "send_session.h"
 #include "setup_port.h"
 #include "stream_header.h"
@@ -100,14 +100,15 @@ void TFileSend::WarnIfNoBlockHeader(const std::vector<std::uint8_t>& start, std:
 
 }  // namespace
 
-void SendFile(TTransferContext& context, const TLineSettings& settings, const std::string& path,
-              bool autoload, ISendControl& control) {
+TSendEnd SendFile(TTransferContext& context, const TLineSettings& settings, const std::string& path,
+                  bool autoload, ISendControl& control) {
     TTransferState& state = context.state;
     state.fileName = path;
     context.log.LogMessage(path, true);
     state.direction = 2;
     state.transferFile.OpenForReading(path);
     SetupPortForOpenFile(context, settings);
-    RunSend(context, control,
-            [&](TSendSession& session) { return TFileSend(context, session).Run(autoload); });
+    return RunSend(context, control, [&](TSendSession& session) {
+        return TFileSend(context, session).Run(autoload);
+    });
 }

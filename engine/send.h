@@ -6,6 +6,7 @@
 
 #include "errors.h"
 #include "send_control.h"
+#include "send_session.h"
 #include "transfer_context.h"
 
 // A one-line BASIC program, 10 LOAD *"b"CODE, that runs itself and fetches the code block.
@@ -14,9 +15,9 @@ inline constexpr std::array<std::uint8_t, 20> CodeAutoloader = {
     0,   10, 7,  0,                      // line 10, 7 bytes
     239, 42, 34, 98, 34, 175, 13};       // LOAD *"b"CODE, end of line
 
-// Sends the file at path byte by byte and returns when the send has ended. A byte the
+// Sends the file at path byte by byte and returns how the send ended. A byte the
 // Spectrum does not take ends it with "Transfer Error" in the log, a control that says
 // stop with "Transfer cancelled". Any other failure ends it cleanly (port and file closed,
 // progress reset, sending clear) and is rethrown.
-void SendFile(TTransferContext& context, const TLineSettings& settings, const std::string& path,
-              bool autoload, ISendControl& control);
+TSendEnd SendFile(TTransferContext& context, const TLineSettings& settings, const std::string& path,
+                  bool autoload, ISendControl& control);

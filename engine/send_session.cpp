@@ -27,6 +27,19 @@ bool TSendSession::SendHeader(const TBlockHeader& header, TByteWait firstByteWai
     return true;
 }
 
+std::string SendEndMessage(TSendEnd end) {
+    switch (end) {
+        case TSendEnd::NotTaken:
+            return "Transfer Error";
+        case TSendEnd::Stopped:
+            return "Transfer cancelled";
+        case TSendEnd::Completed:
+        case TSendEnd::Failed:
+            break;
+    }
+    return "";
+}
+
 bool TSendSession::SendStream(const std::vector<std::uint8_t>& bytes, TByteWait firstByteWait) {
     TTransferState& state = context_.state;
     TActivityLog& log = context_.log;
@@ -53,19 +66,9 @@ TSendEnd TSendSession::Failure() const {
 void EndSend(TTransferContext& context, TSendEnd end, bool headerComplete) {
     TTransferState& state = context.state;
     TActivityLog& log = context.log;
-    switch (end) {
-        case TSendEnd::Completed:
-            log.StopClock(state);
-            break;
-        case TSendEnd::NotTaken:
-            log.LogMessage("Transfer Error", true);
-            break;
-        case TSendEnd::Stopped:
-            log.LogMessage("Transfer cancelled", true);
-            break;
-        case TSendEnd::Failed:
-            break;
-    }
+    if (end == TSendEnd::Completed) log.StopClock(state);
+    const std::string message = SendEndMessage(end);
+    if (!message.empty()) log.LogMessage(message, true);
     context.link.Close();
     if (end == TSendEnd::Completed) {
         log.ReportCompletion(state, headerComplete);

@@ -12,6 +12,10 @@
 // How a send ended; every end goes through EndSend.
 enum class TSendEnd { Completed, NotTaken, Stopped, Failed };
 
+// What the log says for a send that ended so: "Transfer Error", "Transfer cancelled";
+// empty for the ends that say more (a completion report, the failure's own message).
+std::string SendEndMessage(TSendEnd end);
+
 // The bytes of one send on an open port, written through the front end's control. The
 // machinery that the single-file send and the tape send share.
 class TSendSession {
@@ -63,15 +67,15 @@ class TSendSession {
 };
 
 // Marks the send as running on a port already open, runs it, and ends it through
-// EndSend however it ends; a failure is rethrown once the send is tidied up.
+// EndSend however it ends and returns how; a failure is rethrown once the send is tidied up.
 template <typename Body>
-void RunSend(TTransferContext& context, ISendControl& control, Body body);
+TSendEnd RunSend(TTransferContext& context, ISendControl& control, Body body);
 
 // Every send ends here, however it ends: the port and the file closed, sending clear.
 void EndSend(TTransferContext& context, TSendEnd end, bool headerComplete);
 
 template <typename Body>
-void RunSend(TTransferContext& context, ISendControl& control, Body body) {
+TSendEnd RunSend(TTransferContext& context, ISendControl& control, Body body) {
     context.state.sending = true;
     TSendSession session(context, control);
     TSendEnd end = TSendEnd::Failed;
@@ -82,4 +86,5 @@ void RunSend(TTransferContext& context, ISendControl& control, Body body) {
         throw;
     }
     EndSend(context, end, session.HeaderComplete());
+    return end;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 
 #include "block_header.h"
+#include "file_kinds.h"
 #include "time_of_day.h"
 #include "transfer_file.h"
 
@@ -18,16 +18,13 @@ struct TTransferState {
     std::int32_t byteCount = 0;
     std::string fileName;
     TTransferFile transferFile;
-    bool isTap = false;
-    bool isTzx = false;
-    bool isHls = false;
+    TSaveFormat saveFormat = TSaveFormat::Snapshot;  // what a receive writes, by the name
     TTimeOfDay startTime;
     TTimeOfDay endTime;
     std::int64_t startDay = 0;
     std::int64_t endDay = 0;
     std::int64_t elapsedMs = 0;
     long double rate = 0;
-    std::array<std::uint8_t, 65536> WorkBuffer{};
 
     bool Busy() const { return receiving || sending; }
 };

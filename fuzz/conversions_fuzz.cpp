@@ -74,13 +74,16 @@ TFolderContents Plant(const fs::path& saved, const std::string& name, Planted pl
 std::function<void(TTransferState&, TActivityLog&)> Conversion(Step step) {
     switch (step) {
         case Step::kBasicText:
-            return ConvertToBasicText;
+            return [](TTransferState& state, TActivityLog&) { ConvertToBasicText(state.fileName); };
         case Step::kScreen:
-            return ConvertToScr;
+            return [](TTransferState& state, TActivityLog&) { ConvertToScr(state.fileName); };
         case Step::kHeaderless:
-            return ConvertToHeaderless;
+            return
+                [](TTransferState& state, TActivityLog&) { ConvertToHeaderless(state.fileName); };
         case Step::kTape:
-            return ConvertToTape;
+            return [](TTransferState& state, TActivityLog&) {
+                ConvertToTape(state.fileName, state.saveFormat);
+            };
         case Step::kAllInOrder:
             break;
     }
@@ -124,9 +127,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     TTransferState& state = rig->state;
     state.fileName = path;
-    state.isTap = name.output == TMainOutput::kTap;
-    state.isTzx = name.output == TMainOutput::kTzx;
-    state.isHls = name.output == TMainOutput::kHeaderless;
+    state.saveFormat = name.output == TMainOutput::kTap          ? TSaveFormat::Tap
+                       : name.output == TMainOutput::kTzx        ? TSaveFormat::Tzx
+                       : name.output == TMainOutput::kHeaderless ? TSaveFormat::Headerless
+                                                                 : TSaveFormat::Snapshot;
     state.header = {};
     std::copy_n(file.begin(), std::min<std::size_t>(file.size(), TBlockHeader::kSize),
                 state.header.bytes.begin());

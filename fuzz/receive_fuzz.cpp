@@ -78,18 +78,14 @@ std::size_t BlockSize(const Bytes& taken) {
 // refuses the program.
 std::optional<std::string> ListingOf(const Bytes& snapshot) {
     static TTempDir scratch;
-    static TRecordingView view;
-    static TFixedClock clock;
-    static TActivityLog log{view, clock};
-    static TTransferState state;
-    state.fileName = scratch.Path("prog");
-    WriteBytes(state.fileName, snapshot);
+    const std::string path = scratch.Path("prog");
+    WriteBytes(path, snapshot);
     try {
-        ConvertToBasicText(state, log);
+        ConvertToBasicText(path);
     } catch (const TransferError&) {
         return std::nullopt;
     }
-    return AsText(ReadBytes(state.fileName + ".BAS"));
+    return AsText(ReadBytes(path + ".BAS"));
 }
 
 // Adds what a complete block makes to the folder as it should be.

@@ -35,9 +35,3 @@ std::vector<TPortDetails> ListPortDetails() {
     }
     return ports;
 }
-
-std::vector<std::string> ListSerialPorts() {
-    std::vector<std::string> names;
-    for (const TPortDetails& port : ListPortDetails()) names.push_back(port.name);
-    return names;
-}

@@ -9,6 +9,3 @@
 // a pseudo-terminal), sorted as text without regard to case, with what the system knows
 // of each.
 std::vector<TPortDetails> ListPortDetails();
-
-// The names of the ports ListPortDetails gives.
-std::vector<std::string> ListSerialPorts();

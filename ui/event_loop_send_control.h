@@ -19,7 +19,6 @@ class TEventLoopSendControl final : public ISendControl {
 
     bool KeepGoing() override;
     void Cancel() { cancelled_ = true; }
-    bool Cancelled() const { return cancelled_; }
 
   private:
     QElapsedTimer sinceEvents_;

@@ -9,33 +9,25 @@
 #include <QRegularExpression>
 #include <QSettings>
 
-#include "machine_snapshot.h"
-#include "tape_send.h"
+#include "file_kinds.h"
 
 namespace {
 
-constexpr char kSnapshotFilter[] = "Dazov Snapshot Files (*.snp;*.dazov)";
 constexpr char kInitialName[] = "*.snp;*.dazov";
+constexpr char kAllFiles[] = "All Files (*.*)";
+
+// The filters the file kinds give, then one for every file.
+QStringList DialogFilters(const std::vector<std::string>& kindFilters) {
+    QStringList filters;
+    for (const std::string& filter : kindFilters) filters << QString::fromStdString(filter);
+    return filters << kAllFiles;
+}
 
 // The patterns inside a filter's last parentheses: "TAP Files (*.tap)" gives "*.tap".
 QString PatternsOf(const QString& filter) {
     static const QRegularExpression inParentheses(R"(\(([^()]*)\)\s*$)");
     const QRegularExpressionMatch match = inParentheses.match(filter);
     return match.hasMatch() ? match.captured(1) : filter;
-}
-
-// "Tape Images (*.tap;*.tzx;*.pzx)": the images a send offers block by block.
-QString TapeImagesFilter() {
-    QStringList patterns;
-    for (const char* extension : kTapeImageExtensions) patterns << QString("*") + extension;
-    return "Tape Images (" + patterns.join(';') + ")";
-}
-
-// "Snapshots (*.z80;*.sna;*.szx)": machine snapshots, restored whole on the Spectrum.
-QString MachineSnapshotsFilter() {
-    QStringList patterns;
-    for (const char* extension : kMachineSnapshotExtensions) patterns << QString("*") + extension;
-    return "Snapshots (" + patterns.join(';') + ")";
 }
 
 bool HasWildcards(const QString& name) {
@@ -128,8 +120,7 @@ std::unique_ptr<TTransferFileDialog> MakeSaveDialog(QWidget* parent, IMessageBox
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setDefaultSuffix("snp");
-    dialog->SetFilters({kSnapshotFilter, "TAP Files (*.tap)", "TZX Files (*.tzx)",
-                        "Headerless Snapshot Files (*.hls)", "All Files (*.*)"});
+    dialog->SetFilters(DialogFilters(SaveDialogFilters()));
     dialog->selectFile(kInitialName);
     return dialog;
 }
@@ -139,8 +130,7 @@ std::unique_ptr<TTransferFileDialog> MakeOpenDialog(QWidget* parent, IMessageBox
     dialog->setWindowTitle("Open Zx Spectrum Snapshot File");
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->SetFilters({kSnapshotFilter, "Screen Files (*.scr)", TapeImagesFilter(),
-                        MachineSnapshotsFilter(), "All Files (*.*)"});
+    dialog->SetFilters(DialogFilters(OpenDialogFilters()));
     dialog->selectFile(kInitialName);
     return dialog;
 }
@@ -152,7 +142,7 @@ std::unique_ptr<TTransferFileDialog> MakePngDialog(QWidget* parent, IMessageBoxe
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setDefaultSuffix("png");
-    dialog->SetFilters({"PNG Images (*.png)", "All Files (*.*)"});
+    dialog->SetFilters({"PNG Images (*.png)", kAllFiles});
     dialog->selectFile(QFile::decodeName(suggested.c_str()));
     return dialog;
 }

@@ -11,8 +11,10 @@
 #include <QToolButton>
 
 #include "application_title.h"
+#include "block_send.h"
 #include "error_box.h"
 #include "event_loop_send_control.h"
+#include "file_kinds.h"
 #include "log_list.h"
 #include "machine_snapshot.h"
 #include "port_rules.h"
@@ -127,7 +129,8 @@ void TFormMain::PutTape(const std::string& path) {
     if (blocks.exec() != QDialog::Accepted) return;
     const TTapeSendChoice choice = blocks.Choice();
     RunLiveSend(path, [&](ISendControl& control) {
-        SendTape(context_, LineSettings(), path, rows, choice, control);
+        const TTapeSendPlan plan = PlanTapeSend(rows, choice);
+        SendBlocks(context_, LineSettings(), path, plan.notes, plan.blocks, control);
     });
 }
 
@@ -142,7 +145,7 @@ void TFormMain::PutMachineSnapshot(const std::string& path) {
                                SnapshotLoadCommand(baud));
     if (dialog.exec() != QDialog::Accepted) return;
     RunLiveSend(path, [&](ISendControl& control) {
-        SendMachineSnapshot(context_, LineSettings(), path, load, summary, control);
+        SendBlocks(context_, LineSettings(), path, summary, SnapshotSendBlocks(load), control);
     });
 }
 

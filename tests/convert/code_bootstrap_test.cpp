@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "basic_text.h"
 #include "errors.h"
 #include "source_file.h"
@@ -28,9 +26,8 @@ TEST(CodeBootstrap, RunsItselfLoadsTheCodeAndCallsIt) {
     file.insert(file.end(), blocks[0].data.begin(), blocks[0].data.end());
     WriteBytes(dir.Path("boot.snp"), file);
     TSourceFile source(dir.Path("boot.snp"));
-    auto buffer = std::make_unique<std::array<std::uint8_t, 65536>>();
     std::vector<std::string> lines;
-    ListProgram(source, *buffer, [&](const std::string& line) { lines.push_back(line); });
+    ListProgram(source, [&](const std::string& line) { lines.push_back(line); });
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0],
               "  10  CLEAR  VAL \"24575\": LOAD *\"b\" CODE : RANDOMIZE  USR  VAL \"24576\"");

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "errors.h"
+#include "file_kinds.h"
 #include "machine_snapshot_builders.h"
 #include "temp_dir.h"
 

@@ -84,9 +84,8 @@ TEST_F(ScreenHeaderlessTest, SnapshotShorterThanAScreenFailsCleanly) {
     const Bytes stream = BlockStream(3, 16384, 0xFFFF, 0xFFFF, ScreenData());
     const Bytes cut(stream.begin(), stream.end() - 1);
     WriteBytes(path, cut);
-    state.fileName = path;
     try {
-        ConvertToScr(state, f.log);
+        ConvertToScr(path);
         FAIL() << "no error";
     } catch (const TransferError& error) {
         EXPECT_EQ(std::string(error.what()),

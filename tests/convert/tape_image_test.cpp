@@ -175,12 +175,10 @@ TEST_F(TapeImageTest, SavedFileWhoseSizeDisagreesWithItsHeaderIsRefused) {
         {Concat({block, {4}}), "3 data bytes but 4 follow"},
     };
     const std::string path = dir.Path("x.tzx");
-    state.fileName = path;
-    state.isTzx = true;
     for (const auto& c : cases) {
         WriteBytes(path, c.file);
         try {
-            ConvertToTape(state, f.log);
+            ConvertToTape(path, TSaveFormat::Tzx);
             FAIL() << "no error for " << c.follow;
         } catch (const TransferError& error) {
             EXPECT_EQ(std::string(error.what()), "Cannot make a tape image of \"" + path +

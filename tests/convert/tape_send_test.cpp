@@ -75,13 +75,4 @@ TEST_F(TapeSendPlanTest, AChoiceThatCannotBeSentIsRefused) {
     EXPECT_EQ(StartAddressProblem(16384, 6912), "");
 }
 
-TEST(TapeImagePath, IsKnownByItsExtensionInAnyCase) {
-    const std::pair<const char*, bool> cases[] = {
-        {"game.tap", true},  {"GAME.TZX", true},      {"dir/a.Pzx", true},
-        {"game.snp", false}, {"tap", false},          {"pic.scr", false},
-        {".tap", false},     {"game.tap.bak", false}, {"x.tap/file.scr", false},
-    };
-    for (const auto& [path, tape] : cases) EXPECT_EQ(IsTapeImagePath(path), tape) << path;
-}
-
 }  // namespace

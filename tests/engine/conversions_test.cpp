@@ -8,46 +8,45 @@
 namespace {
 
 TConversions::Step Failing(const char* message) {
-    return [message](TTransferState&, TActivityLog&) { throw TransferError(message); };
+    return [message](const std::string&, TSaveFormat) { throw TransferError(message); };
 }
 
 TEST(RunConversions, FailedSideFileIsLoggedAndTheMainOutputStillMade) {
     struct Case {
         const char* what;
         std::uint8_t header[9];
-        bool tap, hls;
+        TSaveFormat format;
         std::vector<std::string> ran;
-        const char* logged;
+        std::vector<std::string> logged;
     };
     const Case cases[] = {
         {"program saved as .tap",
          {0, 11, 0, 5, 93, 11, 0, 10, 0},
-         true,
-         false,
+         TSaveFormat::Tap,
          {"tape"},
-         "listing failed"},
+         {"Converting BASIC into text file", "listing failed", "Converting to Tape Format",
+          "Conversion completed"}},
         {"screen saved as .hls",
          {3, 0, 27, 0, 64, 255, 255, 255, 255},
-         false,
-         true,
+         TSaveFormat::Headerless,
          {"headerless"},
-         "screen failed"},
+         {"Converting to SCR", "screen failed", "Converting to Headerless",
+          "Conversion completed"}},
     };
     for (const Case& c : cases) {
         TEngineFixture f;
         TTransferState state;
         std::copy(std::begin(c.header), std::end(c.header), state.header.bytes.begin());
-        state.isTap = c.tap;
-        state.isHls = c.hls;
+        state.saveFormat = c.format;
         std::vector<std::string> ran;
         auto record = [&ran](const char* what) {
-            return [&ran, what](TTransferState&, TActivityLog&) { ran.push_back(what); };
+            return [&ran, what](const std::string&, TSaveFormat) { ran.push_back(what); };
         };
         const TConversions conversions{Failing("listing failed"), Failing("screen failed"),
                                        record("headerless"), record("tape")};
         RunConversions(state, f.log, conversions);
         EXPECT_EQ(ran, c.ran) << c.what;
-        EXPECT_EQ(f.view.Messages(), std::vector<std::string>{c.logged}) << c.what;
+        EXPECT_EQ(f.view.Messages(), c.logged) << c.what;
         EXPECT_TRUE(f.view.selected.back()) << c.what;
     }
 }
@@ -56,7 +55,7 @@ TEST(RunConversions, FailedMainOutputPropagates) {
     TEngineFixture f;
     TTransferState state;
     state.header.bytes = {3, 3, 0, 0, 128, 255, 255, 255, 255};
-    state.isTzx = true;
+    state.saveFormat = TSaveFormat::Tzx;
     const TConversions conversions{{}, {}, {}, Failing("tape failed")};
     EXPECT_THROW(RunConversions(state, f.log, conversions), TransferError);
 }

@@ -44,7 +44,7 @@ TEST_F(ReceiveTest, StartOpensFileAndPortAndLogs) {
     StartReceive(context, settings, path);
     EXPECT_TRUE(state.receiving);
     EXPECT_EQ(state.direction, 1);
-    EXPECT_TRUE(state.isTap);
+    EXPECT_EQ(state.saveFormat, TSaveFormat::Tap);
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_EQ(f.link.settings.baudRate, 19200);
     EXPECT_EQ(f.link.settings.bufferSize, 4096);
@@ -55,19 +55,18 @@ TEST_F(ReceiveTest, StartOpensFileAndPortAndLogs) {
 TEST_F(ReceiveTest, ExtensionChoosesTheFormat) {
     struct Case {
         const char* name;
-        bool tap, tzx, hls;
+        TSaveFormat format;
     };
+    using enum TSaveFormat;
     const Case cases[] = {
-        {"GAME.tap", true, false, false},   {"game.TZX", false, true, false},
-        {"x.hls", false, false, true},      {"x.snp", false, false, false},
-        {"x.dazov", false, false, false},   {"x", false, false, false},
-        {"a.tap.snp", false, false, false}, {"my game.Tap", true, false, false},
+        {"GAME.tap", Tap},       {"game.TZX", Tzx},     {"x.hls", Headerless},
+        {"x.snp", Snapshot},     {"x.dazov", Snapshot}, {"x", Snapshot},
+        {"a.tap.snp", Snapshot}, {"my game.Tap", Tap},  {"tape.pzx", Snapshot},
+        {"pic.scr", Snapshot},
     };
     for (const Case& c : cases) {
         StartReceive(context, settings, dir.Path(c.name));
-        EXPECT_EQ(state.isTap, c.tap) << c.name;
-        EXPECT_EQ(state.isTzx, c.tzx) << c.name;
-        EXPECT_EQ(state.isHls, c.hls) << c.name;
+        EXPECT_EQ(state.saveFormat, c.format) << c.name;
         state.receiving = false;
     }
 }
@@ -169,10 +168,11 @@ TEST_F(ReceiveTest, ConversionsRunInOrderWhenTheirConditionsHold) {
     };
     for (const Case& c : cases) {
         std::vector<std::string> ran;
-        auto record = [&ran](const char* what) {
-            return [&ran, what](TTransferState& s, TActivityLog&) {
-                EXPECT_FALSE(s.receiving);
-                EXPECT_FALSE(s.transferFile.IsOpen());
+        auto record = [this, &ran](const char* what) {
+            return [this, &ran, what](const std::string& saved, TSaveFormat) {
+                EXPECT_EQ(saved, state.fileName);
+                EXPECT_FALSE(state.receiving);
+                EXPECT_FALSE(state.transferFile.IsOpen());
                 ran.push_back(what);
             };
         };
@@ -290,7 +290,7 @@ TEST_F(ReceiveTest, WriteFailureEndsTheReceive) {
 }
 
 TEST_F(ReceiveTest, ConversionFailureIsLogged) {
-    context.conversions.tape = [](TTransferState&, TActivityLog&) {
+    context.conversions.tape = [](const std::string&, TSaveFormat) {
         throw TransferError("Cannot create file \"x.tap.$$$\": Permission denied");
     };
     const std::string path = dir.Path("x.tap");
@@ -300,6 +300,35 @@ TEST_F(ReceiveTest, ConversionFailureIsLogged) {
     EXPECT_FALSE(state.receiving);
     EXPECT_EQ(f.view.Messages().back(), "Cannot create file \"x.tap.$$$\": Permission denied");
     EXPECT_EQ(ReadBytes(path), stream);
+}
+
+// The step says what it took and how the block ended; kept bytes stay on the port.
+TEST_F(ReceiveTest, StepReportsTheBytesTakenAndTheBlockEnd) {
+    const std::vector<std::uint8_t> stream = Stream(3, 3, 32768);
+    for (const TAfterBlock after : {TAfterBlock::Keep, TAfterBlock::Drop}) {
+        StartReceive(context, settings, dir.Path("x.snp"));
+        std::vector<std::uint8_t> event = stream;
+        event.insert(event.end(), {7, 8});
+        f.link.Deliver(event);
+        const TReceiveStep first = PortRxChar(context, 4, after);
+        EXPECT_EQ(first.taken, 4u);
+        EXPECT_EQ(first.end, TBlockEnd::Open);
+        // Only the header tells how many data bytes follow.
+        EXPECT_EQ(BytesStillNeeded(state), 5u);
+        std::size_t taken = first.taken;
+        TReceiveStep step;
+        while (step.end == TBlockEnd::Open) {
+            step = PortRxChar(context, event.size() - taken, after);
+            ASSERT_GT(step.taken, 0u);
+            taken += step.taken;
+        }
+        const bool keep = after == TAfterBlock::Keep;
+        EXPECT_EQ(taken, keep ? stream.size() : event.size());
+        EXPECT_EQ(step.end, TBlockEnd::Completed);
+        EXPECT_EQ(f.link.incoming.size(), keep ? 2u : 0u);
+        EXPECT_EQ(ReadBytes(dir.Path("x.snp")), stream);
+        f.link.incoming.clear();
+    }
 }
 
 }  // namespace

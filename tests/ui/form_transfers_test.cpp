@@ -40,7 +40,7 @@ class FormTransfersTest : public ::testing::Test {
 
     TConversions CountingConversions() {
         TConversions conversions;
-        conversions.screen = [this](TTransferState&, TActivityLog&) { ++screenConversions; };
+        conversions.screen = [this](const std::string&, TSaveFormat) { ++screenConversions; };
         return conversions;
     }
 
@@ -123,7 +123,8 @@ TEST_F(FormTransfersTest, GetFileReadsTheSelectorsReceivesTheBlockAndReportsIt) 
               std::vector<std::string>(
                   {path, "Initializing ttyUSB1", "Block Type      : 3", "Start Address   : 16384",
                    "Number of Bytes : 6912", "Parameter 1     : 65535", "Parameter 2     : 65535",
-                   "Starting Transfer (Get)", "Transfer completed (0.00Kb/sec)"}));
+                   "Starting Transfer (Get)", "Transfer completed (0.00Kb/sec)",
+                   "Converting to SCR", "Conversion completed"}));
     EXPECT_EQ(f.LogLines().front(), QString::fromStdString("16/12/2026, 10:20:30 - " + path));
     const auto* list = f.Find<QListWidget>("ListBox1");
     EXPECT_EQ(list->currentRow(), list->count() - 1) << "the last line is the selected one";

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-enum TExitCode {
+enum TToolExitCode {
     kExitDone = 0,
     kExitIncomplete = 1,
     kExitUsage = 2,

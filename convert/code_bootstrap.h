@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "block_send.h"
+#include "outgoing_block.h"
 
 // What LOAD *"b" takes to start a Spectrum-side program of ours: a BASIC program that runs
 // itself (10 CLEAR address-1: LOAD *"b" CODE: RANDOMIZE USR address), then the code as a

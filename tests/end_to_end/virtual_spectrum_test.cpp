@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "block_send.h"
 #include "byte_streams.h"
 #include "event_loop.h"
 #include "external_tools.h"
@@ -143,8 +144,10 @@ TEST_F(VirtualSpectrumTest, PutsATapeWithItsLoaderRewrittenBlockAfterBlock) {
                                       "20"});
     ASSERT_TRUE(spectrum.WaitForLink(linkPath, 10s)) << spectrum.Err();
     const std::vector<TTapeRow> rows = TapeRows(ReadTapeImage(dir.Path("game.tap")));
-    SendTape(context, settings, dir.Path("game.tap"), rows, {{{1, {}}, {2, {}}, {3, {}}}, true},
-             uninterrupted);
+    const TTapeSendPlan plan = PlanTapeSend(rows, {{{1, {}}, {2, {}}, {3, {}}}, true});
+    EXPECT_EQ(
+        SendBlocks(context, settings, dir.Path("game.tap"), plan.notes, plan.blocks, uninterrupted),
+        TSendEnd::Completed);
     EXPECT_EQ(spectrum.Wait(10s), 0) << spectrum.Err();
     EXPECT_EQ(ReadBytes(dir.Path("got.snp")),
               Concat({{0, length, 0, 0x05, 0x5D, length, 0, 10, 0},
