@@ -6,8 +6,10 @@
 #include <functional>
 #include <map>
 
+#include "address_text.h"
 #include "exit_codes.h"
 #include "screen_image.h"
+#include "tape_header.h"
 
 namespace {
 
@@ -74,6 +76,29 @@ double ParseSeconds(const std::string& text) {
     return seconds;
 }
 
+std::uint16_t ParseStart(const std::string& text) {
+    const std::optional<std::uint16_t> address = ReadAddress(text);
+    if (!address)
+        ThrowUsage("--start takes " + std::string(kAddressForms) + ", not '" + text + "'");
+    return *address;
+}
+
+// A tape name as SAVE takes it: 1 to 10 printable characters.
+std::string ParseName(const std::string& text) {
+    const bool printable =
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
+    if (text.empty() || text.size() > kTapeNameSize || !printable) {
+        ThrowUsage("--name takes 1 to 10 printable characters, as SAVE does, not '" + text + "'");
+    }
+    return text;
+}
+
+int ParseBlock(const std::string& text) {
+    const int block = ParseWhole("--block", text);
+    if (block < 1) ThrowUsage("--block takes a block number from 1, as info numbers them");
+    return block;
+}
+
 const std::map<std::string, TOptionRule>& OptionRules() {
     using C = TCommand;
     using O = TCliOptions;
@@ -91,6 +116,10 @@ const std::map<std::string, TOptionRule>& OptionRules() {
         {"--list", {{C::Info}, false, [](O& o, S) { o.list = true; }}},
         {"--border", {{C::Convert}, true, [](O& o, S v) { o.borderColour = ParseBorder(v); }}},
         {"--scale", {{C::Convert}, true, [](O& o, S v) { o.scale = ParseScale(v); }}},
+        {"--block", {{C::Convert}, true, [](O& o, S v) { o.block = ParseBlock(v); }}},
+        {"--start", {{C::Convert}, true, [](O& o, S v) { o.start = ParseStart(v); }}},
+        {"--name", {{C::Convert}, true, [](O& o, S v) { o.name = ParseName(v); }}},
+        {"--append", {{C::Convert}, false, [](O& o, S) { o.append = true; }}},
     };
     return rules;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,8 +23,12 @@ struct TCliOptions {
     std::string blocks;
     bool keepLoader = false;
     bool list = false;
-    std::optional<int> borderColour;  // a PNG's border, 0 to 7; none without --border
-    int scale = 1;                    // a PNG's enlargement
+    std::optional<int> borderColour;     // a PNG's border, 0 to 7; none without --border
+    int scale = 1;                       // a PNG's enlargement
+    std::optional<int> block;            // convert: the tape's block, as info numbers it
+    std::optional<std::uint16_t> start;  // convert: bytes at this address
+    std::string name;                    // convert: the tape blocks' name
+    bool append = false;                 // convert: add to the tape image OUTPUT
     std::vector<std::string> files;
 };
 

@@ -1,22 +1,27 @@
 #include "convert_command.h"
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <vector>
 
 #include "activity_log.h"
 #include "basic_text.h"
-#include "clock.h"
+#include "convert_input.h"
+#include "errors.h"
 #include "exit_codes.h"
 #include "file_kinds.h"
 #include "file_name.h"
 #include "headerless_file.h"
+#include "locale_clock.h"
 #include "machine_snapshot_commands.h"
 #include "output_file.h"
+#include "replacement_file.h"
 #include "screen_file.h"
 #include "screen_image.h"
-#include "snapshot_file.h"
+#include "tape_choice.h"
 #include "tape_image.h"
+#include "tape_reader.h"
 
 namespace {
 
@@ -29,8 +34,8 @@ void WithoutOptions(const TConversionPaths& paths, const TCliOptions&) {
 }
 
 template <TSaveFormat Format>
-void WriteTape(const TConversionPaths& paths, const TCliOptions&) {
-    WriteTapeImage(paths, Format);
+void WriteTape(const TConversionPaths& paths, const TCliOptions& options) {
+    WriteTapeImage(paths, Format, options.name);
 }
 
 // The screen drawn with the border and scale asked for, flashing cells in their first phase.
@@ -39,6 +44,18 @@ void WritePicture(const TConversionPaths& paths, const TCliOptions& options) {
     TRenderOptions render;
     render.borderColour = options.borderColour;
     SaveScreenPng(paths.target, screen, render, options.scale);
+}
+
+// The block as a snapshot file: its header and data, as a receive into a .snp keeps them.
+void WriteSnapshot(const TConversionPaths& paths, const TCliOptions&) {
+    TSourceFile source(paths.snapshot);
+    TReplacementFile snapshot(paths.temporary, paths.target);
+    std::uint8_t buffer[4096];
+    for (std::size_t got; (got = source.ReadUpTo(buffer, sizeof buffer)) > 0;) {
+        snapshot.Write(buffer, got);
+    }
+    source.Close();
+    snapshot.Commit();
 }
 
 // The output for each extension, the block it needs (none: any block) and its log line.
@@ -56,6 +73,8 @@ const std::map<std::string, TOutputKind>& OutputKinds() {
     static const std::map<std::string, TOutputKind> kinds = {
         {".TAP", {anyBlock, "", WriteTape<TSaveFormat::Tap>, "Converting to Tape Format"}},
         {".TZX", {anyBlock, "", WriteTape<TSaveFormat::Tzx>, "Converting to Tape Format"}},
+        {".SNP", {anyBlock, "", WriteSnapshot, "Converting to Snapshot"}},
+        {".DAZOV", {anyBlock, "", WriteSnapshot, "Converting to Snapshot"}},
         {".HLS", {anyBlock, "", WithoutOptions<WriteHeaderless>, "Converting to Headerless"}},
         {".BAS",
          {program, "a program", WithoutOptions<WriteBasicText>, "Converting BASIC into text file"}},
@@ -65,38 +84,107 @@ const std::map<std::string, TOutputKind>& OutputKinds() {
     return kinds;
 }
 
+bool IsTapeOutput(const std::string& extension) {
+    return extension == ".TAP" || extension == ".TZX";
+}
+
+// The output's checks that need no look at the input.
+void CheckOptions(const TCliOptions& options, const std::string& extension) {
+    const std::string& output = options.files[1];
+    if (extension != ".PNG" && (options.borderColour || options.scale != 1)) {
+        ThrowUsage("--border and --scale go with a .png OUTPUT");
+    }
+    if (!IsTapeOutput(extension) && (options.append || !options.name.empty())) {
+        ThrowUsage("--append and --name go with a .tap or .tzx OUTPUT");
+    }
+    if (OutputKinds().count(extension) == 0) {
+        ThrowUsage(
+            "OUTPUT's extension chooses the output: .tap, .tzx, .snp, .hls, .bas, .scr or .png, "
+            "not '" +
+            output + "'");
+    }
+}
+
+// With --append an existing OUTPUT must be a tape image to add to; without, it is replaced
+// only with --force. Either way INPUT itself is never written.
+bool AddsToExistingTape(const TCliOptions& options) {
+    const std::string& input = options.files[0];
+    const std::string& output = options.files[1];
+    std::error_code error;
+    const bool exists = std::filesystem::exists(std::filesystem::symlink_status(output, error));
+    if (!options.append || !exists) {
+        CheckOutputPath(output, options.force, input);
+        return false;
+    }
+    if (std::filesystem::equivalent(output, input, error)) {
+        ThrowUsage(output + " is the input file; choose another name for the output");
+    }
+    ReadTapeListing(output);  // refuses a file that is no tape image
+    return true;
+}
+
+// A whole tape in OUTPUT's tape format.
+void ConvertTape(const TCliOptions& options, const std::string& extension, bool adding) {
+    const std::string& input = options.files[0];
+    const std::string& output = options.files[1];
+    if (!IsTapeOutput(extension)) {
+        ThrowUsage(input + " is a tape image: it converts whole to .tap or .tzx; give --block N " +
+                   "for one of its blocks as .snp, .hls, .bas, .scr or .png");
+    }
+    if (options.start || !options.name.empty()) {
+        ThrowUsage("--start and --name go with one block: a tape's blocks keep their own");
+    }
+    const bool tzx = extension == ".TZX";
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = RewriteTapeImage(input, tzx);
+    } catch (const TransferError& error) {
+        ThrowUsage(error.what());  // the input, not the output, is at fault
+    }
+    if (adding) {
+        // The image already has its signature; the blocks follow it.
+        constexpr std::size_t kTzxSignatureSize = 10;
+        if (tzx) bytes.erase(bytes.begin(), bytes.begin() + kTzxSignatureSize);
+        AppendTapeBytes(bytes, output);
+        return;
+    }
+    TReplacementFile image(IntoFile(input, output).temporary, output);
+    image.Write(bytes.data(), bytes.size());
+    image.Commit();
+}
+
 }  // namespace
 
 int RunConvert(const TCliOptions& options, TConsoleView& view) {
     const std::string& input = options.files[0];
     if (IsMachineSnapshotPath(input)) return RunMachineSnapshotConvert(options, view);
     const std::string& output = options.files[1];
-    CheckOutputPath(output, options.force, input);
     const std::string extension = UpperExtension(output);
-    if (extension != ".PNG" && (options.borderColour || options.scale != 1)) {
-        ThrowUsage("--border and --scale go with a .png OUTPUT");
-    }
-    const auto kind = OutputKinds().find(extension);
-    if (kind == OutputKinds().end()) {
-        ThrowUsage(
-            "OUTPUT's extension chooses the output: .tap, .tzx, .hls, .bas, .scr or .png, not '" +
-            output + "'");
-    }
-    const TSnapshotFacts facts = ReadSnapshotFacts(input);
-    if (!facts.Complete()) {
-        ThrowUsage(input + " holds " + std::to_string(facts.dataBytes) +
-                   " data bytes, but its header gives " + std::to_string(facts.header.Length()));
-    }
-    if (!kind->second.fits(facts.header)) {
-        ThrowUsage(extension + " takes " + kind->second.needs + "; " + input +
-                   " holds another block");
-    }
-    TSystemClock clock;
+    CheckOptions(options, extension);
+    const bool adding = AddsToExistingTape(options);
+    const TOutputKind& kind = OutputKinds().at(extension);
+    TLocaleClock clock;
     TActivityLog log(view, clock);
-    log.LogMessage(kind->second.title, true);
     try {
-        kind->second.convert(IntoFile(input, output), options);
+        if (IsTapeImagePath(input) && !options.block) {
+            log.LogMessage(adding ? "Adding to " + output : kind.title, true);
+            ConvertTape(options, extension, adding);
+        } else {
+            const TBlockInput block(options);
+            if (!kind.fits(block.Header())) {
+                ThrowUsage(extension + " takes " + kind.needs + "; " + input +
+                           " holds another block");
+            }
+            log.LogMessage(adding ? "Adding to " + output : kind.title, true);
+            if (adding) {
+                AppendToTapeImage(block.SnapshotPath(), output, SaveFormatOf(output), options.name);
+            } else {
+                kind.convert(IntoFile(block.SnapshotPath(), output), options);
+            }
+        }
         log.LogMessage("Conversion completed", true);
+    } catch (const TCliFailure&) {
+        throw;
     } catch (const std::exception& error) {
         throw TCliFailure(kExitFailed, error.what());
     }

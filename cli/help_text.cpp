@@ -23,7 +23,7 @@ Commands:
   ports                         list the serial ports
   receive --port PORT FILE      take a block the Spectrum sends with SAVE *"b"
   send --port PORT FILE         send a file to a Spectrum waiting in LOAD *"b"
-  convert INPUT OUTPUT          turn a saved block into a tape image, listing, ...
+  convert INPUT OUTPUT          turn a block, screen, tape or bytes into a tape, ...
   info FILE                     what a file holds
 
   dazov-cli COMMAND --help      the command's options
@@ -79,18 +79,31 @@ summary.
                  LOAD "" statements load from the serial line
 )";
 
-constexpr char kConvert[] = R"(Usage: dazov-cli convert [--force] [--quiet] [--border N] [--scale K]
-                        INPUT OUTPUT
+constexpr char kConvert[] =
+    R"(Usage: dazov-cli convert [--force] [--quiet] [--border N] [--scale K] [--block N]
+                        [--start ADDRESS] [--name NAME] [--append] INPUT OUTPUT
 
-Turns INPUT, a block saved as a snapshot file, into OUTPUT, byte for byte what a
-receive into OUTPUT's name would have made; a machine snapshot (.z80, .sna, .szx)
-into its screen, .scr or .png. OUTPUT's extension chooses:
-  .tap, .tzx     a tape image, the blocks named after OUTPUT
+Turns INPUT into OUTPUT. INPUT is any Spectrum file:
+  a received block (a snapshot file), converted byte for byte into what a receive
+                 into OUTPUT's name would have made;
+  a 6912-byte .scr file, taken as a screen;
+  any file of bytes, with --start, taken as code (Bytes) loaded there;
+  a tape image (.tap, .tzx, .pzx): whole into .tap or .tzx, or one block with --block;
+  a machine snapshot (.z80, .sna, .szx): the screen it shows, into .scr or .png.
+OUTPUT's extension chooses:
+  .tap, .tzx     a tape image, the blocks named after OUTPUT (or --name)
+  .snp, .dazov   a snapshot: the block's header and data, as a receive keeps them
   .hls           the data bytes alone
   .bas           the listing of a program
   .scr           the 6912 bytes of a screen
   .png           a picture of a screen, 256 x 192
 
+  --block N      for a tape image INPUT: its block N, as 'dazov-cli info' numbers them
+  --start ADDR   the address the bytes load at: decimal, or hex as 0x8000, $8000, #8000
+                 or 8000h; for a file of bytes, or a tape's block without a header
+  --name NAME    for .tap and .tzx: the blocks' tape name (1 to 10 characters)
+  --append       for .tap and .tzx: add to the end of OUTPUT, made if missing, keeping
+                 the blocks it holds
   --border N     for .png: a border of colour N (0 to 7, as BORDER), 32 pixels wide
   --scale K      for .png: every pixel K x K (1 to 16)
   --force        replace OUTPUT if it exists (never INPUT itself)

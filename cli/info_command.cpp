@@ -6,6 +6,7 @@
 #include "basic_text.h"
 #include "exit_codes.h"
 #include "file_kinds.h"
+#include "foreign_file.h"
 #include "machine_snapshot_commands.h"
 #include "snapshot_file.h"
 #include "source_file.h"
@@ -52,6 +53,8 @@ int RunInfo(const TCliOptions& options, std::ostream& out) {
         return kExitDone;
     }
     const TSnapshotFacts facts = ReadSnapshotFacts(path);
+    const std::string foreign = NotABlockReason(path, facts.header);
+    if (!foreign.empty()) ThrowUsage(foreign);
     for (const std::string& line : HeaderLines(facts.header)) out << line << '\n';
     out << "Kind            : " << Kind(facts.header) << '\n';
     out << "Data in file    : " << facts.dataBytes << " bytes";

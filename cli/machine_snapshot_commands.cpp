@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "activity_log.h"
-#include "clock.h"
 #include "errors.h"
 #include "exit_codes.h"
 #include "file_name.h"
+#include "locale_clock.h"
 #include "machine_snapshot.h"
 #include "output_file.h"
 #include "replacement_file.h"
@@ -68,12 +68,15 @@ int RunMachineSnapshotConvert(const TCliOptions& options, TConsoleView& view) {
         ThrowUsage("A snapshot converts to its screen: OUTPUT's extension is .png or .scr, not '" +
                    output + "'");
     }
+    if (options.block || options.start || !options.name.empty() || options.append) {
+        ThrowUsage("--block, --start, --name and --append do not go with a snapshot");
+    }
     if (extension != ".PNG" && (options.borderColour || options.scale != 1)) {
         ThrowUsage("--border and --scale go with a .png OUTPUT");
     }
     const TMachineSnapshot snapshot = Read(input);
     const std::vector<std::uint8_t> screen = snapshot.DisplayedScreen();
-    TSystemClock clock;
+    TLocaleClock clock;
     TActivityLog log(view, clock);
     try {
         if (extension == ".PNG") {

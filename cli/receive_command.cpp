@@ -7,15 +7,14 @@
 #include <filesystem>
 #include <memory>
 
-#include "clock.h"
 #include "exit_codes.h"
 #include "file_kinds.h"
+#include "locale_clock.h"
 #include "output_file.h"
 #include "qt_serial_link.h"
 #include "receive.h"
 #include "snapshot_file.h"
 #include "standard_conversions.h"
-#include "tape_image.h"
 
 namespace {
 
@@ -55,7 +54,7 @@ class TReceiveRun {
     const std::string& file_;
     // Into one tape image: blocks after the first are received beside it, then added to it.
     const bool oneTape_;
-    TSystemClock clock_;
+    TLocaleClock clock_;
     TActivityLog log_;
     std::unique_ptr<TTransferState> state_ = std::make_unique<TTransferState>();
     TQtSerialLink link_;
@@ -133,17 +132,8 @@ void TReceiveRun::StartBlock() {
 }
 
 TConversions TReceiveRun::BlockConversions() {
-    TConversions conversions = StandardConversions();
-    if (oneTape_ && block_ > 1) {
-        conversions.tape = [this](const std::string& saved, TSaveFormat format) {
-            AppendToTapeImage(saved, file_, format);
-            std::error_code error;
-            if (!std::filesystem::remove(saved, error) && error) {
-                ThrowFileError("Cannot remove file", saved, error.value());
-            }
-        };
-        conversions.tapeTitle = "Adding the block to " + file_;
-    }
+    const TConversions conversions =
+        oneTape_ && block_ > 1 ? AddingToTapeImage(file_) : StandardConversions();
     // A failed conversion still leaves the main output as the window leaves it, but the
     // run has failed.
     const auto watch = [this](TConversions::Step step) -> TConversions::Step {

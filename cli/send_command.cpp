@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "block_send.h"
-#include "clock.h"
 #include "exit_codes.h"
 #include "file_kinds.h"
 #include "interrupt_watch.h"
+#include "locale_clock.h"
 #include "qt_serial_link.h"
 #include "send.h"
 #include "snapshot_file.h"
@@ -63,7 +63,7 @@ int RunSend(const TCliOptions& options, TConsoleView& view) {
     const TTapeListing listing = tape ? ReadTapeListing(path) : TTapeListing{};
     const TTapeSendChoice choice =
         tape ? ChooseTapeRows(listing.rows, options.blocks, options.keepLoader) : TTapeSendChoice{};
-    TSystemClock clock;
+    TLocaleClock clock;
     TActivityLog log(view, clock);
     auto state = std::make_unique<TTransferState>();
     TQtSerialLink link;

@@ -1,5 +1,6 @@
 #include "tape_choice.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iomanip>
 
@@ -55,10 +56,19 @@ TTapeSendChoice ChooseTapeRows(const std::vector<TTapeRow>& rows, const std::str
 
 void PrintTapeListing(const TTapeListing& listing, std::ostream& out) {
     for (const std::string& note : listing.notes) out << note << '\n';
+    // Each column as wide as its widest entry, two spaces between, so none run together.
+    std::size_t kindWidth = 0;
+    std::size_t nameWidth = 0;
     for (const TTapeRow& row : listing.rows) {
-        out << std::setw(3) << row.number << "  " << std::left << std::setw(16) << row.kind
-            << std::setw(12) << ("\"" + row.name + "\"") << std::right << std::setw(6) << row.length
-            << " bytes";
+        kindWidth = std::max(kindWidth, row.kind.size());
+        nameWidth = std::max(nameWidth, row.name.size() + 2);
+    }
+    for (const TTapeRow& row : listing.rows) {
+        out << std::setw(3) << row.number << "  " << std::left
+            << std::setw(static_cast<int>(kindWidth)) << row.kind << "  "
+            << std::setw(static_cast<int>(nameWidth))
+            << (row.name.empty() ? "" : "\"" + row.name + "\"") << std::right << std::setw(7)
+            << row.length << " bytes";
         if (row.startAddress) out << "  at " << *row.startAddress;
         if (row.autostartLine) out << "  line " << *row.autostartLine;
         if (!row.tickedByDefault) out << "  (not sent by default: " << row.reason << ")";

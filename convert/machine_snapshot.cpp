@@ -3,47 +3,17 @@
 #include <libspectrum.h>
 
 #include <algorithm>
-#include <cctype>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "block_header.h"
 #include "errors.h"
+#include "library_input.h"
 #include "libspectrum_session.h"
 
 namespace {
 
-// The largest snapshot of a 128K machine, uncompressed with every optional block, is well
-// under this; anything longer is not a snapshot and never reaches the library.
-constexpr std::size_t kLargestSnapshot = 512 * 1024;
-
 [[noreturn]] void Refuse(const std::string& name, const std::string& why) {
     throw TransferError("Cannot load snapshot \"" + name + "\": " + why);
-}
-
-std::string LowerExtension(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    std::string extension = path.substr(dot);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
-}
-
-libspectrum_id_t FormatOf(const std::string& name) {
-    const std::string extension = LowerExtension(name);
-    if (extension == ".z80") return LIBSPECTRUM_ID_SNAPSHOT_Z80;
-    if (extension == ".sna") return LIBSPECTRUM_ID_SNAPSHOT_SNA;
-    if (extension == ".szx") return LIBSPECTRUM_ID_SNAPSHOT_SZX;
-    Refuse(name, "only .z80, .sna and .szx snapshots can be loaded");
-}
-
-// The one check made before the library parses anything.
-void CheckLibraryInput(const std::vector<std::uint8_t>& bytes, const std::string& name) {
-    if (bytes.empty()) Refuse(name, "the file is empty");
-    if (bytes.size() > kLargestSnapshot) Refuse(name, "the file is too long for a snapshot");
 }
 
 struct TSnapDeleter {
@@ -120,20 +90,6 @@ void AddWarnings(TMachineSnapshot& snapshot, libspectrum_dword frameTStates) {
     }
 }
 
-std::vector<std::uint8_t> FileBytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) Refuse(path, "the file cannot be opened");
-    file.seekg(0, std::ios::end);
-    if (static_cast<std::size_t>(file.tellg()) > kLargestSnapshot) {
-        Refuse(path, "the file is too long for a snapshot");
-    }
-    file.seekg(0);
-    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
-                                    std::istreambuf_iterator<char>()};
-    if (file.bad()) Refuse(path, "the file cannot be read");
-    return bytes;
-}
-
 }  // namespace
 
 std::uint8_t TMachineSnapshot::At(std::uint16_t address) const {
@@ -149,10 +105,14 @@ std::vector<std::uint8_t> TMachineSnapshot::DisplayedScreen() const {
     return {bank.begin(), bank.begin() + kScreenLength};
 }
 
-TMachineSnapshot ReadMachineSnapshotBytes(const std::vector<std::uint8_t>& bytes,
-                                          const std::string& name) {
-    const libspectrum_id_t format = FormatOf(name);
-    CheckLibraryInput(bytes, name);
+TMachineSnapshot ReadMachineSnapshot(const std::string& path) {
+    const std::string& name = path;
+    const TLibraryInput input =
+        ReadLibraryInput(path, TImageClass::Snapshot, "Cannot load snapshot \"" + path + "\"");
+    const std::vector<std::uint8_t>& bytes = input.bytes;
+    // libspectrum's snapshot readers fail badly on nothing at all.
+    if (bytes.empty()) Refuse(name, "the file is empty");
+    const libspectrum_id_t format = input.kind->type;
     StartLibspectrum();
     std::unique_ptr<libspectrum_snap, TSnapDeleter> snap(libspectrum_snap_alloc());
     SetLibspectrumComplaint("it is not a snapshot");
@@ -188,9 +148,4 @@ TMachineSnapshot ReadMachineSnapshotBytes(const std::vector<std::uint8_t>& bytes
     AddWarnings(snapshot,
                 format == LIBSPECTRUM_ID_SNAPSHOT_SNA ? 0 : libspectrum_snap_tstates(snap.get()));
     return snapshot;
-}
-
-TMachineSnapshot ReadMachineSnapshot(const std::string& path) {
-    FormatOf(path);
-    return ReadMachineSnapshotBytes(FileBytes(path), path);
 }

@@ -46,9 +46,7 @@ struct TMachineSnapshot {
 };
 
 // Reads a .z80 (versions 1 to 3), .sna (48K or 128K) or .szx file, the format told by its
-// extension. One that cannot be read, or that could not run on a 48K or 128K Spectrum with
-// the Interface 1, throws TransferError "Cannot load snapshot "<path>": <why>".
+// extension, checked before libspectrum sees it. One that cannot be read, or that could not
+// run on a 48K or 128K Spectrum with the Interface 1, throws TransferError
+// "Cannot load snapshot "<path>": <why>".
 TMachineSnapshot ReadMachineSnapshot(const std::string& path);
-// The same for bytes already in memory, the format named by name's extension.
-TMachineSnapshot ReadMachineSnapshotBytes(const std::vector<std::uint8_t>& bytes,
-                                          const std::string& name);

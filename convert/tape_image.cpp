@@ -29,9 +29,10 @@ std::uint8_t High(std::size_t value) {
     return static_cast<std::uint8_t>((value >> 8) & 0xFF);
 }
 
-// The saved file's own name, extension included, padded with spaces to ten characters.
-std::string TapeName(const std::string& fileName) {
-    std::string name = std::filesystem::path(fileName).filename().string();
+// The name given, or else the saved file's own name, extension included, padded with
+// spaces (or cut) to ten characters.
+std::string TapeName(const std::string& fileName, const std::string& given) {
+    std::string name = given.empty() ? std::filesystem::path(fileName).filename().string() : given;
     name.resize(kTapeNameSize, ' ');
     return name;
 }
@@ -62,7 +63,7 @@ std::vector<std::uint8_t> TapePrologue(const TBlockHeader& header, const std::st
 // Writes the snapshot's header block and data block, named after imagePath; the TZX
 // signature first when asked for.
 void WriteBlocks(TSourceFile& source, TReplacementFile& image, const std::string& imagePath,
-                 bool tzx, bool signature) {
+                 const std::string& blockName, bool tzx, bool signature) {
     TBlockHeader header;
     source.ReadExactly(header.bytes.data(), TBlockHeader::kSize);
     if (header.Length() > kLongestData) {
@@ -79,7 +80,7 @@ void WriteBlocks(TSourceFile& source, TReplacementFile& image, const std::string
                             std::to_string(follow) + " follow");
     }
     const std::vector<std::uint8_t> prologue =
-        TapePrologue(header, TapeName(imagePath), tzx, signature);
+        TapePrologue(header, TapeName(imagePath, blockName), tzx, signature);
     image.Write(prologue.data(), prologue.size());
     const std::uint8_t checksum = CopyRest(source, image);
     image.Write(&checksum, 1);
@@ -87,10 +88,11 @@ void WriteBlocks(TSourceFile& source, TReplacementFile& image, const std::string
 
 }  // namespace
 
-void WriteTapeImage(const TConversionPaths& paths, TSaveFormat format) {
+void WriteTapeImage(const TConversionPaths& paths, TSaveFormat format,
+                    const std::string& blockName) {
     TSourceFile source(paths.snapshot);
     TReplacementFile image(paths.temporary, paths.target);
-    WriteBlocks(source, image, paths.target, format == TSaveFormat::Tzx, true);
+    WriteBlocks(source, image, paths.target, blockName, format == TSaveFormat::Tzx, true);
     source.Close();
     image.Commit();
 }
@@ -100,13 +102,22 @@ void ConvertToTape(const std::string& savedPath, TSaveFormat format) {
 }
 
 void AppendToTapeImage(const std::string& snapshotPath, const std::string& imagePath,
-                       TSaveFormat format) {
+                       TSaveFormat format, const std::string& blockName) {
     TSourceFile block(snapshotPath);
     TSourceFile image(imagePath);
     TReplacementFile extended(IntoFile(snapshotPath, imagePath).temporary, imagePath);
     CopyRest(image, extended);
     image.Close();
-    WriteBlocks(block, extended, imagePath, format == TSaveFormat::Tzx, false);
+    WriteBlocks(block, extended, imagePath, blockName, format == TSaveFormat::Tzx, false);
     block.Close();
+    extended.Commit();
+}
+
+void AppendTapeBytes(const std::vector<std::uint8_t>& blocks, const std::string& imagePath) {
+    TSourceFile image(imagePath);
+    TReplacementFile extended(IntoFile(imagePath, imagePath).temporary, imagePath);
+    CopyRest(image, extended);
+    image.Close();
+    extended.Write(blocks.data(), blocks.size());
     extended.Commit();
 }

@@ -3,26 +3,22 @@
 #include <libspectrum.h>
 
 #include <array>
-#include <fstream>
-#include <iterator>
 #include <memory>
+#include <span>
 
 #include "errors.h"
+#include "library_input.h"
 #include "libspectrum_session.h"
+#include "tap_chain.h"
 
 namespace {
 
-[[noreturn]] void ThrowUnreadable(const std::string& path, const std::string& what) {
-    throw TransferError("Cannot read tape image \"" + path + "\": " + what);
+std::string Refusal(const std::string& path) {
+    return "Cannot read tape image \"" + path + "\"";
 }
 
-std::vector<std::uint8_t> FileBytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) ThrowUnreadable(path, "the file cannot be opened");
-    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
-                                    std::istreambuf_iterator<char>()};
-    if (file.bad()) ThrowUnreadable(path, "the file cannot be read");
-    return bytes;
+[[noreturn]] void ThrowUnreadable(const std::string& path, const std::string& what) {
+    throw TransferError(Refusal(path) + ": " + what);
 }
 
 struct TTapeDeleter {
@@ -76,6 +72,16 @@ bool AtRomTiming(libspectrum_tape_block* block) {
     return true;
 }
 
+// The flag, the data and the checksum verdict of the bytes a loader reads.
+void TakeLoaderBytes(TTapeBlock& block, std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return;
+    block.flag = bytes.front();
+    std::uint8_t sum = 0;
+    for (const std::uint8_t byte : bytes) sum ^= byte;
+    block.checksumHolds = bytes.size() >= 2 && sum == 0;
+    if (bytes.size() >= 2) block.data.assign(bytes.begin() + 1, bytes.end() - 1);
+}
+
 TTapeBlock BlockOf(libspectrum_tape_block* block, const TBlockTypeName& listed,
                    std::size_t position) {
     TTapeBlock result;
@@ -87,13 +93,8 @@ TTapeBlock BlockOf(libspectrum_tape_block* block, const TBlockTypeName& listed,
     }
     if (result.kind == TTapeBlockKind::SoundOnly) return result;
     const libspectrum_byte* bytes = libspectrum_tape_block_data(block);
-    const std::size_t length = libspectrum_tape_block_data_length(block);
-    if (length == 0 || bytes == nullptr) return result;
-    result.flag = bytes[0];
-    std::uint8_t sum = 0;
-    for (std::size_t i = 0; i < length; ++i) sum ^= bytes[i];
-    result.checksumHolds = length >= 2 && sum == 0;
-    if (length >= 2) result.data.assign(bytes + 1, bytes + length - 1);
+    if (bytes != nullptr)
+        TakeLoaderBytes(result, {bytes, libspectrum_tape_block_data_length(block)});
     return result;
 }
 
@@ -148,14 +149,25 @@ bool LeadsPzxData(libspectrum_tape_iterator it) {
            libspectrum_tape_block_type(next) == LIBSPECTRUM_TAPE_BLOCK_DATA_BLOCK;
 }
 
-}  // namespace
+// A TAP is read here from its block chain, already checked: libspectrum would take one whose
+// first bytes happen to match a compressed file's signature for one, whatever it is told.
+TTapeImage TapImage(std::span<const std::uint8_t> file) {
+    TTapeImage image;
+    const TTapChain chain = ReadTapChain(file);
+    for (std::size_t i = 0; i < chain.blocks.size(); ++i) {
+        TTapeBlock& block = image.blocks.emplace_back();
+        block.blockName = kListedBlocks.front().name;
+        block.positionInImage = i;
+        TakeLoaderBytes(block, chain.blocks[i]);
+    }
+    return image;
+}
 
-TTapeImage ReadTapeImage(const std::string& path) {
+TTapeImage LibraryImage(const TLibraryInput& input, const std::string& path) {
     StartLibspectrum();
-    const std::vector<std::uint8_t> bytes = FileBytes(path);
     std::unique_ptr<libspectrum_tape, TTapeDeleter> tape(libspectrum_tape_alloc());
     SetLibspectrumComplaint("it is not a tape image");
-    if (libspectrum_tape_read(tape.get(), bytes.data(), bytes.size(), LIBSPECTRUM_ID_UNKNOWN,
+    if (libspectrum_tape_read(tape.get(), input.bytes.data(), input.bytes.size(), input.kind->type,
                               path.c_str()) != LIBSPECTRUM_ERROR_NONE) {
         ThrowUnreadable(path, LibspectrumComplaint());
     }
@@ -172,6 +184,46 @@ TTapeImage ReadTapeImage(const std::string& path) {
             AddNotes(block, image.notes);
         }
     }
+    return image;
+}
+
+}  // namespace
+
+TTapeImage ReadTapeImage(const std::string& path) {
+    const TLibraryInput input = ReadLibraryInput(path, TImageClass::Tape, Refusal(path));
+    TTapeImage image = input.kind->type == LIBSPECTRUM_ID_TAPE_TAP ? TapImage(input.bytes)
+                                                                   : LibraryImage(input, path);
     if (image.blocks.empty()) ThrowUnreadable(path, "it holds no blocks");
     return image;
+}
+
+std::vector<std::uint8_t> RewriteTapeImage(const std::string& path, bool tzx) {
+    const TTapeImage image = ReadTapeImage(path);
+    if (!tzx) {
+        for (const TTapeBlock& block : image.blocks) {
+            if (block.kind == TTapeBlockKind::StandardSpeed) continue;
+            throw TransferError("Cannot write \"" + path + "\" as a TAP image: it holds " +
+                                block.blockName +
+                                ", which only a TZX image keeps; convert it to .tzx, or one "
+                                "block at a time with --block");
+        }
+    }
+    // Read as the reader above did it, the type the extension names.
+    const TLibraryInput input = ReadLibraryInput(path, TImageClass::Tape, Refusal(path));
+    std::unique_ptr<libspectrum_tape, TTapeDeleter> tape(libspectrum_tape_alloc());
+    libspectrum_tape_read(tape.get(), input.bytes.data(), input.bytes.size(), input.kind->type,
+                          path.c_str());
+    libspectrum_byte* written = nullptr;
+    std::size_t length = 0;
+    SetLibspectrumComplaint("the tape library refused it");
+    if (libspectrum_tape_write(&written, &length, tape.get(),
+                               tzx ? LIBSPECTRUM_ID_TAPE_TZX : LIBSPECTRUM_ID_TAPE_TAP) !=
+        LIBSPECTRUM_ERROR_NONE) {
+        libspectrum_free(written);
+        throw TransferError("Cannot rewrite tape image \"" + path +
+                            "\": " + LibspectrumComplaint());
+    }
+    std::vector<std::uint8_t> result(written, written + length);
+    libspectrum_free(written);
+    return result;
 }

@@ -38,6 +38,12 @@ struct TTapeImage {
     std::vector<std::string> notes;
 };
 
-// Reads a TAP, TZX or PZX image. A file that cannot be read as a tape throws
-// TransferError "Cannot read tape image "<path>": <what is wrong>".
+// Reads a TAP, TZX or PZX image, as its extension (.tap, .tzx, .pzx) names it, whatever its
+// bytes look like. A file that cannot be read as that throws TransferError
+// "Cannot read tape image "<path>": <what is wrong>".
 TTapeImage ReadTapeImage(const std::string& path);
+
+// The tape at path written again as a TAP image, or as a TZX image (signature included).
+// A TAP image keeps only blocks at the ROM's speed: a tape holding others is refused, as is
+// one that cannot be read, with TransferError.
+std::vector<std::uint8_t> RewriteTapeImage(const std::string& path, bool tzx);

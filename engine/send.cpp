@@ -19,6 +19,7 @@ class TFileSend {
     bool Run(bool autoload);
 
   private:
+    bool SendAutoloader();
     bool SendScreen(bool autoload);
     bool SendSnapshot(bool autoload);
     std::vector<std::uint8_t> ReadAhead(std::size_t count);
@@ -36,8 +37,14 @@ bool TFileSend::Run(bool autoload) {
 }
 
 // Each step returns false when a byte was not sent.
+bool TFileSend::SendAutoloader() {
+    // Its bytes log no header of their own, so the user is told what goes ahead of the code.
+    context_.log.LogMessage("CODE AutoLoader: sending 10 LOAD *\"b\"CODE ahead of the code", true);
+    return session_.WriteAll(CodeAutoloader);
+}
+
 bool TFileSend::SendScreen(bool autoload) {
-    if (autoload && !session_.WriteAll(CodeAutoloader)) return false;
+    if (autoload && !SendAutoloader()) return false;
     TBlockHeader header;
     MakeHeader(header, 3, kScreenStart, kScreenLength, kNoAutostart, kNoAutostart, '\0');
     TTransferFile& file = context_.state.transferFile;
@@ -56,9 +63,7 @@ bool TFileSend::SendSnapshot(bool autoload) {
     log.ProgressReset();
     for (std::size_t next = 0; next < start.size() || !state.transferFile.AtEnd(); ++next) {
         const std::uint8_t byte = next < start.size() ? start[next] : state.transferFile.ReadByte();
-        if (next == 0 && autoload && byte == 3 && !session_.WriteAll(CodeAutoloader)) {
-            return false;
-        }
+        if (next == 0 && autoload && byte == 3 && !SendAutoloader()) return false;
         if (!session_.Write(byte)) return false;
         ++state.byteCount;
         if (state.byteCount > TBlockHeader::kSize) {

@@ -13,9 +13,12 @@ namespace {
 constexpr std::array<const char*, 3> kNames = {"x.z80", "x.sna", "x.szx"};
 
 void CheckReader(const Bytes& file, const char* name) {
+    TTempDir dir;
+    const std::string path = dir.Path(name);
+    WriteBytes(path, file);
     TMachineSnapshot snapshot;
     try {
-        snapshot = ReadMachineSnapshotBytes(file, name);
+        snapshot = ReadMachineSnapshot(path);
     } catch (const TransferError& error) {
         Require(std::string(error.what()).rfind("Cannot load snapshot \"", 0) == 0,
                 "a refused snapshot says why");

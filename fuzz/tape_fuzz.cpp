@@ -1,11 +1,16 @@
 // Harness: the tape reader on any file, and the loader rewrite on any program. The reader
-// either refuses the file with a message or lists blocks that lie within it; the rewrite
-// gives a well-formed program whatever it is handed.
+// either refuses the file with a message or lists blocks that lie within it, and lists a
+// file named .tap exactly as a TAP parser of the harness's own reads it; the rewrite gives a
+// well-formed program whatever it is handed.
 #include <algorithm>
+#include <array>
+#include <optional>
 
 #include "errors.h"
+#include "file_name.h"
 #include "fuzz_check.h"
 #include "loader_rewrite.h"
+#include "tape_parts.h"
 #include "tape_rows.h"
 
 namespace {
@@ -44,9 +49,62 @@ void CheckRewrite(const TBlockHeader& header, const std::vector<std::uint8_t>& p
     Require(!rewrite.log.empty(), "every change is logged");
 }
 
-void CheckTape(const Bytes& file) {
+// A TAP file parsed here, apart from the reader: 2-byte lengths, low byte first, each
+// followed by that many bytes, which are the flag, the data and the checksum.
+struct TTapPart {
+    std::uint8_t flag = 0;
+    Bytes data;
+    bool checksumHolds = false;
+};
+
+std::optional<std::vector<TTapPart>> ParseTap(const Bytes& file) {
+    std::vector<TTapPart> parts;
+    auto next = file.begin();
+    while (next != file.end()) {
+        if (file.end() - next < 2) return std::nullopt;
+        const std::ptrdiff_t length = next[0] | next[1] << 8;
+        next += 2;
+        if (file.end() - next < length) return std::nullopt;
+        const auto end = next + length;
+        TTapPart part;
+        if (length > 0) part.flag = *next;
+        if (length > 1) {
+            part.data.assign(next + 1, end - 1);
+            std::uint8_t sum = 0;
+            for (auto it = next; it != end; ++it) sum ^= *it;
+            part.checksumHolds = sum == 0;
+        }
+        parts.push_back(std::move(part));
+        next = end;
+    }
+    return parts;
+}
+
+void CheckAgainstOwnParse(const TTapeImage* tape, const Bytes& file) {
+    const std::optional<std::vector<TTapPart>> parts = ParseTap(file);
+    if (!parts || parts->empty()) {
+        Require(tape == nullptr, "a file named .tap that is no TAP with blocks is refused");
+        return;
+    }
+    Require(tape != nullptr, "a good TAP file is read");
+    Require(tape->blocks.size() == parts->size(), "a TAP file's blocks are all listed");
+    for (std::size_t i = 0; i < parts->size(); ++i) {
+        const TTapeBlock& block = tape->blocks[i];
+        const TTapPart& part = (*parts)[i];
+        Require(block.kind == TTapeBlockKind::StandardSpeed && block.positionInImage == i,
+                "a TAP block is listed in its place at the ROM's speed");
+        Require(block.flag == part.flag && block.data == part.data &&
+                    block.checksumHolds == part.checksumHolds,
+                "a TAP block's flag, data and checksum are its own");
+    }
+}
+
+// The names the file goes by: its extension alone decides how it is read.
+constexpr std::array<const char*, 4> kTapeNames = {"x.tap", "x.tzx", "x.pzx", "X.TAP"};
+
+void CheckTape(const Bytes& file, const char* name) {
     TTempDir dir;
-    const std::string path = dir.Path("x.tzx");
+    const std::string path = dir.Path(name);
     WriteBytes(path, file);
     TTapeImage tape;
     try {
@@ -54,8 +112,16 @@ void CheckTape(const Bytes& file) {
     } catch (const TransferError& error) {
         Require(std::string(error.what()).rfind("Cannot read tape image \"", 0) == 0,
                 "a refused tape says why");
+        if (UpperExtension(path) == ".TAP") CheckAgainstOwnParse(nullptr, file);
         return;
     }
+    if (UpperExtension(path) == ".TAP") CheckAgainstOwnParse(&tape, file);
+    // The parts counted before reading include every block libspectrum read.
+    const libspectrum_id_t type = UpperExtension(path) == ".TZX"   ? LIBSPECTRUM_ID_TAPE_TZX
+                                  : UpperExtension(path) == ".PZX" ? LIBSPECTRUM_ID_TAPE_PZX
+                                                                   : LIBSPECTRUM_ID_TAPE_TAP;
+    Require(tape.blocks.empty() || tape.blocks.back().positionInImage < TapePartCount(type, file),
+            "the blocks counted before reading are all the blocks read");
     std::size_t bytes = 0;
     for (const TTapeBlock& block : tape.blocks) bytes += block.data.size();
     Require(bytes <= file.size(), "every block lies within the file");
@@ -76,13 +142,14 @@ void CheckTape(const Bytes& file) {
 
 }  // namespace
 
-// The first byte: bit 0 chooses a tape file (0) or a bare program (1); for a program the
-// next two bytes give its lines' length, bit 1 whether code follows it.
+// The first byte: bit 0 chooses a tape file (0) or a bare program (1); for a tape file bits
+// 1 and 2 choose its name, for a program the next two bytes give its lines' length, bit 1
+// whether code follows it.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     TFuzzInput input(data, size);
     const std::uint8_t mode = input.TakeByte();
     if ((mode & 1) == 0) {
-        CheckTape(input.TakeRest());
+        CheckTape(input.TakeRest(), kTapeNames[(mode >> 1) & 3]);
         return 0;
     }
     const std::uint8_t low = input.TakeByte();

@@ -5,6 +5,9 @@
 # A broken invariant, crash, leak or hang stops the run and fails it; the input that did it
 # is kept in build-fuzz/findings/<harness>/.
 #
+# A harness whose memory grows past FUZZ_RSS_MB (1024) is stopped too: no input the harnesses
+# take may make a reader run away.
+#
 #   bash scripts/fuzz.sh                      every harness, FUZZ_SECONDS (40) each
 #   FUZZ_SECONDS=600 bash scripts/fuzz.sh receive
 set -euo pipefail
@@ -12,6 +15,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 seconds=${FUZZ_SECONDS:-40}
+rss_mb=${FUZZ_RSS_MB:-1024}
 build=build-fuzz
 mapfile -t all_harnesses < <(ls fuzz/corpus)
 harnesses=("${@:-${all_harnesses[@]}}")
@@ -35,7 +39,8 @@ for harness in "${harnesses[@]}"; do
   mkdir -p "$corpus" "$findings" "$workdir"
   echo "== Fuzzing $harness for $seconds s"
   if ! (cd "$workdir" && "$root/$build/fuzz/${harness}_fuzz" -max_total_time="$seconds" \
-    -timeout=10 -max_len=8192 -print_final_stats=1 -artifact_prefix="$findings/" \
+    -timeout=10 -rss_limit_mb="$rss_mb" -max_len=8192 -print_final_stats=1 \
+    -artifact_prefix="$findings/" \
     "$corpus" "$root/fuzz/corpus/$harness"); then
     echo "Fuzzing $harness found a fault; its input is kept in $findings/" >&2
     echo "Replay it with: $build/fuzz/${harness}_fuzz $findings/<file>" >&2

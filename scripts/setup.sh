@@ -17,7 +17,7 @@ if [[ ${1:-} != run ]]; then
     libz80ex-dev fuse-emulator-sdl
     clang-format
     clang libclang-rt-14-dev llvm
-    desktop-file-utils appstream dpkg-dev file
+    desktop-file-utils appstream dpkg-dev file lintian man-db
   )
 fi
 

@@ -1,19 +1,31 @@
 // The program: the window on the real serial link, with the real conversions.
 #include <QApplication>
+#include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "application_setup.h"
 #include "file_dialogs.h"
 #include "locale_clock.h"
 #include "message_boxes.h"
 #include "port_list.h"
+#include "program_command_line.h"
 #include "qt_serial_link.h"
 #include "standard_conversions.h"
 #include "transfer_state.h"
 #include "unit1a.h"
 
 int main(int argc, char** argv) {
-    // The program reads no command line; Qt gets only the program's name.
+    // Answered before the application is made: that would need a display.
+    const TProgramCommandLine commandLine =
+        ReadProgramCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    if (!commandLine.openWindow) {
+        std::cout << commandLine.out;
+        std::cerr << commandLine.err;
+        return commandLine.exitCode;
+    }
+    // Qt gets only the program's name.
     int qtArgc = argc > 0 ? 1 : 0;
     QApplication application(qtArgc, argv);
     SetUpApplication(application);

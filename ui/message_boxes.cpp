@@ -1,6 +1,7 @@
 #include "message_boxes.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -25,4 +26,17 @@ void TQtMessageBoxes::ShowWarning(QWidget* parent, const QString& caption, const
 bool TQtMessageBoxes::AskYesNo(QWidget* parent, const QString& caption, const QString& text) {
     return ShowBox(QMessageBox::Question, parent, caption, text,
                    QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+TReplaceAnswer TQtMessageBoxes::AskReplace(QWidget* parent, const QString& caption,
+                                           const QString& text, bool canAdd) {
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::NoButton, parent);
+    box.setWindowModality(Qt::ApplicationModal);
+    QPushButton* replace = box.addButton("Replace", QMessageBox::DestructiveRole);
+    QPushButton* add = canAdd ? box.addButton("Add to it", QMessageBox::AcceptRole) : nullptr;
+    box.setDefaultButton(box.addButton(QMessageBox::Cancel));
+    box.exec();
+    if (box.clickedButton() == replace) return TReplaceAnswer::Replace;
+    if (add != nullptr && box.clickedButton() == add) return TReplaceAnswer::AddToIt;
+    return TReplaceAnswer::Cancel;
 }

@@ -4,6 +4,9 @@
 
 class QWidget;
 
+// The answers to "the file exists": replace it, add the block to it (a tape image), or not.
+enum class TReplaceAnswer { Replace, AddToIt, Cancel };
+
 // The modal message boxes the program shows; tests answer them without a person.
 class IMessageBoxes {
   public:
@@ -14,6 +17,9 @@ class IMessageBoxes {
     virtual void ShowWarning(QWidget* parent, const QString& caption, const QString& text) = 0;
     // Question icon, Yes and No buttons; true for Yes.
     virtual bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // Warning icon, Replace, Add to it (only when canAdd) and Cancel buttons.
+    virtual TReplaceAnswer AskReplace(QWidget* parent, const QString& caption, const QString& text,
+                                      bool canAdd) = 0;
 };
 
 // The boxes on the screen, modal to the whole application.
@@ -22,4 +28,6 @@ class TQtMessageBoxes : public IMessageBoxes {
     void ShowError(QWidget* parent, const QString& caption, const QString& text) override;
     void ShowWarning(QWidget* parent, const QString& caption, const QString& text) override;
     bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) override;
+    TReplaceAnswer AskReplace(QWidget* parent, const QString& caption, const QString& text,
+                              bool canAdd) override;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QFont>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@ using TPortLister = std::function<std::vector<TListedPort>()>;
 // The port list (CmbComPort). It is read again each time the user opens it, so an adapter
 // plugged in after the start appears; the chosen port stays chosen while it is listed.
 // Pointing at an entry, or at the closed list, shows what the system knows of that port.
+// The closed list is narrow: a chosen name too long for it is drawn in a smaller font, so
+// that "tty0NCa" and "tty0NCb" never look alike. The open list keeps the given font.
 class TPortSelector : public QComboBox {
   public:
     TPortSelector(TPortLister listPorts, QWidget* parent);
@@ -22,8 +25,15 @@ class TPortSelector : public QComboBox {
     void Refresh();
     void showPopup() override;
 
+  protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
-    void ShowChosenDetails();
+    void ShowChosen();
+    void FitChosenName();
 
     TPortLister listPorts_;
+    QFont givenFont_;
+    bool fitting_ = false;
 };

@@ -4,13 +4,16 @@
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QIntValidator>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "address_text.h"
 #include "screen_image.h"
 
 namespace {
@@ -49,6 +52,26 @@ QString LoadParameters(const TTapeRow& row) {
     }
 }
 
+// A cell too narrow for its text shows the whole text when pointed at.
+class TWholeTextTips : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (event->type() != QEvent::ToolTip) {
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        }
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (!text.isEmpty() && sizeHint(option, index).width() > option.rect.width()) {
+            QToolTip::showText(event->globalPos(), text, view->viewport(), option.rect);
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
+};
+
 }  // namespace
 
 TTapeBlockDialog::TTapeBlockDialog(QWidget* parent, const std::string& path,
@@ -69,6 +92,7 @@ TTapeBlockDialog::TTapeBlockDialog(QWidget* parent, const std::string& path,
     list_ = new QTreeWidget(this);
     list_->setObjectName("TapeBlockList");
     list_->setRootIsDecorated(false);
+    list_->setItemDelegate(new TWholeTextTips(list_));
     list_->setHeaderLabels({"No.", "Kind", "Name", "Length", "Start / Line", "Note"});
     for (const TTapeRow& row : rows_) AddRow(row);
     list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -122,7 +146,7 @@ void TTapeBlockDialog::AddRow(const TTapeRow& row) {
         field = new QLineEdit(list_);
         field->setObjectName(QString("StartAddress%1").arg(row.number));
         field->setPlaceholderText("start address");
-        field->setValidator(new QIntValidator(0, 65535, field));
+        field->setToolTip("In decimal, or in hex as 0x8000, $8000, #8000 or 8000h");
         list_->setItemWidget(item, StartColumn, field);
         connect(field, &QLineEdit::textChanged, this, [this] { Update(); });
     }
@@ -135,8 +159,8 @@ bool TTapeBlockDialog::Ticked(std::size_t row) const {
 
 std::optional<std::uint16_t> TTapeBlockDialog::StartAddress(std::size_t row) const {
     const QLineEdit* field = startFields_[row];
-    if (field == nullptr || !field->hasAcceptableInput()) return std::nullopt;
-    return static_cast<std::uint16_t>(field->text().toUInt());
+    if (field == nullptr) return std::nullopt;
+    return ReadAddress(field->text().trimmed().toStdString());
 }
 
 TTapeSendChoice TTapeBlockDialog::Choice() const {
@@ -156,7 +180,11 @@ QString TTapeBlockDialog::Problem() const {
         if (!rows_[i].needsStartAddress) continue;
         const QString block = QString("Block %1: ").arg(rows_[i].number);
         const std::optional<std::uint16_t> start = StartAddress(i);
-        if (!start) return block + "give the address to load it at.";
+        if (!start) {
+            const QString typed = startFields_[i]->text().trimmed();
+            if (typed.isEmpty()) return block + "give the address to load it at.";
+            return block + typed + " is not an address: give " + kAddressForms + ".";
+        }
         const std::string problem = StartAddressProblem(*start, rows_[i].data.size());
         if (!problem.empty()) return block + QString::fromStdString(problem) + ".";
     }

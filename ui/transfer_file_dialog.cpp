@@ -120,6 +120,8 @@ std::unique_ptr<TTransferFileDialog> MakeSaveDialog(QWidget* parent, IMessageBox
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setDefaultSuffix("snp");
+    // The window asks about an existing file itself: a tape image may be added to.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
     dialog->SetFilters(DialogFilters(SaveDialogFilters()));
     dialog->selectFile(kInitialName);
     return dialog;

@@ -4,11 +4,14 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
+#include <filesystem>
 
 #include "application_title.h"
 #include "block_send.h"
@@ -25,6 +28,7 @@
 #include "send_progress_dialog.h"
 #include "snapshot_send.h"
 #include "snapshot_send_dialog.h"
+#include "standard_conversions.h"
 #include "tape_block_dialog.h"
 #include "tape_reader.h"
 #include "tape_rows.h"
@@ -54,6 +58,7 @@ TFormMain::TFormMain(TTransferState& state, ISerialLink& link, TPortLister listP
       dialogs_(dialogs),
       boxes_(boxes),
       log_(*this, clock),
+      conversions_(conversions),
       context_{state, log_, link, std::move(conversions)} {
     CreateControls(std::move(listPorts));
     ConnectEvents();
@@ -105,8 +110,28 @@ void TFormMain::CmdGetFileClick() {
     if (state_.Busy()) return;
     const std::optional<std::string> path = dialogs_.AskSaveFileName(this);
     if (!path) return;
+    // A tape image may instead gather the block: it is received beside it, then added.
+    std::string receiveInto = *path;
+    context_.conversions = conversions_;
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::symlink_status(*path, error))) {
+        const bool tape = IsTapeSaveFormat(SaveFormatOf(*path));
+        const QString name = QFileInfo(QFile::decodeName(path->c_str())).fileName();
+        const TReplaceAnswer answer = boxes_.AskReplace(
+            this, "Save Zx Spectrum File as...",
+            tape ? QString("%1 already exists.\nReplace it, or add the block to the tape's own "
+                           "blocks?")
+                       .arg(name)
+                 : QString("%1 already exists.\nDo you want to replace it?").arg(name),
+            tape);
+        if (answer == TReplaceAnswer::Cancel) return;
+        if (answer == TReplaceAnswer::AddToIt) {
+            receiveInto = FreeNameBeside(*path);
+            context_.conversions = AddingToTapeImage(*path);
+        }
+    }
     ListBox1->setFocus();
-    StartReceive(context_, LineSettings(), *path);
+    StartReceive(context_, LineSettings(), receiveInto);
 }
 
 void TFormMain::CmdPutFileClick() {

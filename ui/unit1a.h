@@ -85,6 +85,8 @@ class TFormMain : public QWidget, public ITransferView {
     IFileDialogs& dialogs_;
     IMessageBoxes& boxes_;
     TActivityLog log_;
+    // What a receive makes; a Get File that adds to a tape image uses its own for once.
+    const TConversions conversions_;
     TTransferContext context_;
     TUninterruptedSend heldSend_;
     // The send that keeps the window live, while it runs; a close waits for its end.

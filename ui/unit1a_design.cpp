@@ -43,7 +43,7 @@ QStringList Credits() {
     return {
         QString("Dazov %1 for Linux by the Dazov developers - last updated %2.")
             .arg(kDazovVersion, QLocale::c().toString(released, "d MMMM yyyy")),
-        "Information and downloads: see the README file of the Dazov source tree.",
+        QString("Help: man dazov and /usr/share/doc/dazov - downloads: %1").arg(kDazovHomepage),
     };
 }
 

@@ -12,8 +12,9 @@ declare -A allowed=(
     [picture]="convert"
     [serial]="engine convert"
     [tools]="engine convert"
-    [ui]="engine convert picture serial version"
-    [cli]="engine convert picture serial version"
+    [locale]="engine convert"
+    [ui]="engine convert picture serial locale version"
+    [cli]="engine convert picture serial locale version"
     [version]=""
 )
 

@@ -41,7 +41,7 @@ TEST(CliCommandLineTest, RefusalsGiveTheirExitCodeAndSayWhy) {
         {{"send", "--port", "ttyS9", "--blocks", "1", code}, 2, "go with a tape image"},
         {{"convert", code}, 2, "convert takes INPUT and OUTPUT"},
         {{"convert", code, dir.Path("out.png")}, 2, ".PNG takes a screen"},
-        {{"convert", code, dir.Path("out.snp")}, 2, "OUTPUT's extension chooses"},
+        {{"convert", code, dir.Path("out.txt")}, 2, "OUTPUT's extension chooses"},
         {{"convert", code, dir.Path("out.bas")}, 2, ".BAS takes a program"},
         {{"convert", code, dir.Path("out.scr")}, 2, ".SCR takes a screen"},
         {{"convert", code, dir.Path("taken.tap")}, 2, "give --force to replace it"},

@@ -1,6 +1,7 @@
 #include <filesystem>
 
 #include "cli_process.h"
+#include "locale_clock.h"
 #include "receive_fixture.h"
 
 namespace {
@@ -45,6 +46,15 @@ TEST_F(CliConvertTest, MakesWhatTheReceiveMadeForEachKind) {
         made.push_back(entry.path().filename().string());
     }
     EXPECT_EQ(made.size(), std::size(cases)) << "only the outputs, no side or temporary files";
+}
+
+// The log reads as the window's: the date in the desktop's short format, as Qt gives it.
+TEST_F(CliConvertTest, TheLogIsDatedAsTheWindowDatesIt) {
+    const std::string input = Receive("input.snp", BlockStream(3, 32768, 0xFFFF, 0xFFFF, {1}));
+    const TCliResult result = RunCli({"convert", input, dir.Path("out.tap")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string windowDate = TLocaleClock().DateText();
+    EXPECT_EQ(result.err.rfind(windowDate + ", ", 0), 0u) << windowDate << "\n" << result.err;
 }
 
 // A screen as a picture: a PNG file 256 pixels wide, 192 high, or larger with a border

@@ -157,8 +157,7 @@ TEST_F(CliTransferTest, SendsTheChosenBlocksOfATape) {
              TapBlock(0, TapeHeaderData(3, "second", 5, 40000, 32768)), TapBlock(255, codeData)}));
     const TCliResult info = RunCli({"info", dir.Path("game.tap")});
     EXPECT_EQ(info.exitCode, 0) << info.err;
-    EXPECT_NE(info.out.find("2  Bytes           \"second\"         5 bytes  at 40000"),
-              std::string::npos)
+    EXPECT_NE(info.out.find("2  Bytes  \"second\"      5 bytes  at 40000"), std::string::npos)
         << info.out;
 
     TVirtualSpectrumProcess spectrum(

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "errors.h"
@@ -94,6 +95,13 @@ TEST(SnapshotReader, ReadsVersionOneOfZ80) {
     EXPECT_EQ(read.At(0x5800), 0x38);
 }
 
+// An .szx longer than any real one: only its start is read, never handed to the library.
+std::vector<std::uint8_t> Oversized() {
+    std::vector<std::uint8_t> bytes(3 * 1024 * 1024, 0);
+    std::copy_n("ZXST", 4, bytes.begin());
+    return bytes;
+}
+
 TEST(SnapshotReader, RefusesWhatCouldNotRunWithTheReason) {
     const TMachineSnapshot sample = SampleMachineSnapshot(TMachineModel::Spectrum48K);
     const TMachineSnapshot sample128 = SampleMachineSnapshot(TMachineModel::Spectrum128K);
@@ -111,8 +119,9 @@ TEST(SnapshotReader, RefusesWhatCouldNotRunWithTheReason) {
          "a ROM of its own"},
         {"empty.z80", {}, "the file is empty"},
         {"text.sna", std::vector<std::uint8_t>(100, 'x'), "Cannot load snapshot \""},
-        {"huge.szx", std::vector<std::uint8_t>(600 * 1024, 0), "too long for a snapshot"},
-        {"game.snp", MachineSnapshotFileBytes(sample, ".z80"), "only .z80, .sna and .szx"},
+        {"huge.szx", Oversized(), "longer than any real SZX file"},
+        {"game.snp", MachineSnapshotFileBytes(sample, ".z80"),
+         "its name does not end in .z80, .sna or .szx"},
     };
     TTempDir dir;
     for (const TRefusal& refusal : refusals) {

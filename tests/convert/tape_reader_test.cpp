@@ -130,4 +130,85 @@ TEST(TapeReader, RefusesWhatIsNotAWholeTape) {
     EXPECT_THROW(ReadTapeImage(dir.Path("missing.tap")), TransferError);
 }
 
+// Inputs that once crashed the reader, ran it out of memory, or had good tapes refused or
+// misread, when the library guessed each file's format from its bytes. Each is read as a
+// TAP parse of it says, or refused with a message; none crashes.
+TEST(TapeReader, ReadsFilesAsTheirNameSaysNotAsTheirBytesLook) {
+    struct TPart {
+        std::uint8_t flag;
+        Bytes data;
+        bool checksumHolds;
+    };
+    // A code header whose name holds FF bytes, where another tape format keeps its
+    // signature; a headerless block of FF bytes does the same.
+    const Bytes ffName = TapeHeaderData(3, "GAME\xFF\xFF\xFF\xFF", 3, 32768, 32768);
+    const Bytes ffData(18, 0xFF);
+    // 89 empty blocks after a real one.
+    Bytes emptyBlocks = TapBlock(255, kCode);
+    for (int i = 0; i < 89; ++i) emptyBlocks.insert(emptyBlocks.end(), {0, 0});
+    std::vector<TPart> emptyParts = {{255, kCode, true}};
+    emptyParts.resize(90, {0, {}, false});
+    // A good TAP whose first block's length and flag spell the gzip signature.
+    const Bytes gzipLikeData(0x8B1F - 2, 0x55);
+    const Bytes bzip2 = TextBytes("BZh");
+    // Damaged files that read as another tape format made its reader free our tape, read
+    // past its buffer, or ask for gigabytes.
+    Bytes freesTheTape(5, 0);
+    freesTheTape.resize(15, 0xFF);
+    freesTheTape.insert(freesTheTape.end(), {0, 0, 0, 0x46});
+    Bytes readsPastItsBuffer(7, 0);
+    readsPastItsBuffer.resize(12, 0xFF);
+    readsPastItsBuffer.resize(17, 0);
+    readsPastItsBuffer.push_back(0xD8);
+    readsPastItsBuffer.resize(58, 0);
+    readsPastItsBuffer.push_back(0xD8);
+    const Bytes asksForGigabytes = {0,    0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF,
+                                    0xFF, 0, 0, 0, 0, 0, 0, 0, 0,    0,    0xF6};
+    struct Case {
+        const char* name;
+        Bytes image;
+        std::vector<TPart> parts;  // none: refused
+    };
+    const Case cases[] = {
+        {"ff-name.tap",
+         Concat({TapBlock(0, ffName), TapBlock(255, kCode)}),
+         {{0, ffName, true}, {255, kCode, true}}},
+        {"ff-block.tap", TapBlock(255, ffData), {{255, ffData, true}}},
+        {"empty-blocks.tap", emptyBlocks, emptyParts},
+        {"gzip-like.tap", TapBlock(0x08, gzipLikeData), {{0x08, gzipLikeData, true}}},
+        {"bzip2.tap", bzip2, {}},
+        {"bzip2.tzx", bzip2, {}},
+        {"bzip2.pzx", bzip2, {}},
+        {"frees-the-tape.tap", freesTheTape, {}},
+        {"frees-the-tape.tzx", freesTheTape, {}},
+        {"reads-past-its-buffer.tap", readsPastItsBuffer, {}},
+        {"asks-for-gigabytes.tap", asksForGigabytes, {}},
+        {"asks-for-gigabytes.pzx", asksForGigabytes, {}},
+    };
+    TTempDir dir;
+    for (const Case& c : cases) {
+        const std::string path = dir.Path(c.name);
+        WriteBytes(path, c.image);
+        if (c.parts.empty()) {
+            try {
+                ReadTapeImage(path);
+                ADD_FAILURE() << c.name << " was read";
+            } catch (const TransferError& error) {
+                EXPECT_EQ(std::string(error.what()).rfind("Cannot read tape image \"", 0), 0u)
+                    << error.what();
+            }
+            continue;
+        }
+        const TTapeImage tape = ReadTapeImage(path);
+        ASSERT_EQ(tape.blocks.size(), c.parts.size()) << c.name;
+        for (std::size_t i = 0; i < c.parts.size(); ++i) {
+            const TTapeBlock& got = tape.blocks[i];
+            EXPECT_EQ(got.positionInImage, i) << c.name;
+            EXPECT_EQ(got.flag, c.parts[i].flag) << c.name << " block " << i;
+            EXPECT_EQ(got.data, c.parts[i].data) << c.name << " block " << i;
+            EXPECT_EQ(got.checksumHolds, c.parts[i].checksumHolds) << c.name << " block " << i;
+        }
+    }
+}
+
 }  // namespace

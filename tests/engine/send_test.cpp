@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "byte_streams.h"
@@ -17,6 +18,7 @@ Bytes Pattern(std::size_t size, std::uint8_t first) {
 }
 
 const Bytes kLoader(CodeAutoloader.begin(), CodeAutoloader.end());
+const std::string kLoaderLine = "CODE AutoLoader: sending 10 LOAD *\"b\"CODE ahead of the code";
 const Bytes kScreenHeader{0x03, 0x00, 0x1B, 0x00, 0x40, 0xFF, 0xFF, 0xFF, 0xFF};
 
 class SendTest : public ::testing::Test {
@@ -69,8 +71,16 @@ TEST_F(SendTest, BytesOnTheWire) {
     };
     for (const Case& c : cases) {
         f.link.written.clear();
+        const std::size_t before = f.view.Messages().size();
         SendFile(context, settings, File(c.name, c.file), c.autoload, uninterrupted);
         EXPECT_EQ(f.link.written, c.wire) << c.name;
+        // The loader's bytes show no header of their own: one line names them, once.
+        const auto all = f.view.Messages();
+        const std::vector<std::string> messages(all.begin() + static_cast<long>(before), all.end());
+        const bool loaderWent = f.link.written.size() >= kLoader.size() &&
+                                std::equal(kLoader.begin(), kLoader.end(), f.link.written.begin());
+        EXPECT_EQ(std::count(messages.begin(), messages.end(), kLoaderLine), loaderWent ? 1 : 0)
+            << c.name;
         if (c.maximum >= 0) {
             EXPECT_EQ(f.view.maximum, c.maximum) << c.name;
         }

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Makes the Debian package from a built tree, then checks its name, its control fields and
-# that unpacking it places each file given.
+# Makes the Debian package from a built tree, then checks its name, its control fields,
+# that unpacking it places each file given, that lintian finds no error in it (its
+# warnings are printed), that the changelog's last entry is this version and that each
+# manual page holds every line its program's --help prints.
 #   check_debian_package.sh BUILD_DIR VERSION FILE...
 set -euo pipefail
 build_dir=$1
-package_name="dazov_${2}_$(dpkg --print-architecture).deb"
+version=$2
+package_name="dazov_${version}_$(dpkg --print-architecture).deb"
 shift 2
 
 scratch=$(mktemp -d)
@@ -33,11 +36,42 @@ done
 dpkg-deb -f "$package" Depends | grep -q 'libqt6serialport6' ||
   fail "Depends does not name the Qt serial port library: $(dpkg-deb -f "$package" Depends)"
 
-dpkg-deb -x "$package" "$scratch/root"
+root="$scratch/root"
+dpkg-deb -x "$package" "$root"
 for file in "$@"; do
-  [[ -f "$scratch/root/$file" ]] || fail "unpacking placed no $file"
+  [[ -f "$root/$file" ]] || fail "unpacking placed no $file"
 done
-[[ -x "$scratch/root/usr/bin/dazov" ]] || fail "usr/bin/dazov is not executable"
+for program in dazov dazov-cli; do
+  [[ -x "$root/usr/bin/$program" ]] || fail "usr/bin/$program is not executable"
+done
+
+lintian_log="$scratch/lintian.log"
+lintian --fail-on error "$package" >"$lintian_log" 2>&1 || fail "lintian:"
+cat "$lintian_log"
+
+changelog_head=$(zcat "$root/usr/share/doc/dazov/changelog.gz" | head -n 1)
+[[ $changelog_head == "dazov ($version) "* ]] ||
+  fail "the changelog's last entry is not version $version: $changelog_head"
+
+# Every line a program's help prints appears in its rendered manual page.
+check_manual() {
+  local program=$1 page=$2
+  shift 2
+  local rendered line
+  rendered=$(MANWIDTH=200 man -l "$page" 2>/dev/null | sed 's/^ *//')
+  while IFS= read -r line; do
+    line=$(sed 's/^ *//' <<<"$line")
+    [[ -z $line ]] && continue
+    grep -qxF -- "$line" <<<"$rendered" || fail "$(basename "$page") lacks '$line' of $*"
+  done < <("$program" "$@")
+}
+bin="$root/usr/bin"
+man1="$root/usr/share/man/man1"
+check_manual "$bin/dazov" "$man1/dazov.1.gz" --help
+check_manual "$bin/dazov-cli" "$man1/dazov-cli.1.gz" --help
+for command in ports receive send convert info; do
+  check_manual "$bin/dazov-cli" "$man1/dazov-cli.1.gz" "$command" --help
+done
 
 ((failed == 0)) && echo "$package_name: $(dpkg-deb -f "$package" Depends)"
 exit "$failed"

@@ -50,7 +50,8 @@ TEST_F(FileDialogsTest, TheSaveDialogIsSetUpAsDesigned) {
     EXPECT_EQ(dialog->selectedNameFilter(), "Dazov Snapshot Files (*.snp;*.dazov)");
     EXPECT_EQ(ShownPatterns(*dialog), QStringList({"*.snp", "*.dazov"}));
     EXPECT_EQ(dialog->findChild<QLineEdit*>("fileNameEdit")->text(), "*.snp;*.dazov");
-    EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite)) << "asks first";
+    EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite))
+        << "the window asks about an existing file, offering to add to a tape";
     EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
     EXPECT_FALSE(dialog->testOption(QFileDialog::ReadOnly));
     EXPECT_TRUE(dialog->isSizeGripEnabled());

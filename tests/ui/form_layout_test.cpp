@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -125,7 +126,9 @@ TEST_F(FormLayoutTest, EveryControlIsPlacedSizedWordedColouredAndSetInItsFontAsD
             EXPECT_EQ(control->palette().color(QPalette::Base), designed.colour);
             EXPECT_EQ(control->palette().color(QPalette::Button), designed.colour);
         }
-        const QFont font = control->font();
+        // A port name too long for the closed list is drawn smaller; its list keeps the font.
+        const auto* ports = qobject_cast<QComboBox*>(control);
+        const QFont font = ports != nullptr ? ports->view()->font() : control->font();
         EXPECT_EQ(font.family(), designed.family.isEmpty() ? "MS Sans Serif" : designed.family);
         EXPECT_EQ(font.pixelSize(), designed.pixelSize);
         EXPECT_EQ(font.bold(), designed.bold);

@@ -234,7 +234,8 @@ TEST_F(FormTransfersTest, PutFileSendsAScreenWithTheLoaderAheadAndReportsIt) {
     ASSERT_GE(messages.size(), 3u);
     EXPECT_EQ(messages[0], path);
     EXPECT_EQ(messages[1], "Initializing ttyUSB0");
-    EXPECT_EQ(messages[7], "Starting Transfer (Put)");
+    EXPECT_EQ(messages[2], "CODE AutoLoader: sending 10 LOAD *\"b\"CODE ahead of the code");
+    EXPECT_EQ(messages[8], "Starting Transfer (Put)");
     EXPECT_EQ(messages.back(), "Transfer completed (0.00Kb/sec)");
 }
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include "form_fixture.h"
 
@@ -55,6 +59,36 @@ TEST(PortSelectorTest, PointingAtAPortShowsWhatTheSystemKnowsOfIt) {
     EXPECT_EQ(ports->toolTip(), "/dev/ttyUSB0\ndriver: x");
     ports->setCurrentIndex(1);
     EXPECT_EQ(ports->toolTip(), "/dev/ttyUSB1\ndriver: x") << "the closed list names its port";
+}
+
+// Two adapters, or a null-modem pair, differ only at the end of their names: the closed list
+// shows each chosen name whole, smaller where it must be, and the short ones as designed.
+TEST(PortSelectorTest, TheClosedListShowsTheWholeNameOfTheChosenPort) {
+    const Names names = {"ttyS0",   "ttyUSB0",  "ttyUSB12", "tty0NCa",
+                         "tty0NCb", "tty0NCvs", "ttyVSPEC", "ttyACM0"};
+    TFormFixture f(names);
+    f.ShowActive();
+    auto* ports = f.Find<QComboBox>("CmbComPort");
+    ports->showPopup();
+    ports->hidePopup();
+    const int designed = ports->view()->font().pixelSize();
+    for (int i = 0; i < ports->count(); ++i) {
+        ports->setCurrentIndex(i);
+        QStyleOptionComboBox option;
+        option.initFrom(ports);
+        option.rect = ports->rect();
+        const int room =
+            ports->style()
+                ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, ports)
+                .width();
+        const QString name = ports->currentText();
+        EXPECT_LE(QFontMetrics(ports->font()).horizontalAdvance(name), room) << name.toStdString();
+        EXPECT_GE(ports->font().pixelSize(), 9) << name.toStdString();
+        if (name == "ttyS0") {
+            EXPECT_EQ(ports->font().pixelSize(), designed);
+        }
+    }
+    EXPECT_EQ(ports->view()->font().pixelSize(), designed) << "the open list as designed";
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <climits>
 
@@ -89,12 +92,17 @@ TEST(TapeBlockDialog, ListsTheRowsWithTheirTicksAndAsksForWhatIsMissing) {
         {"", "Block 3: give the address to load it at."},
         {"100", "Block 3: a start address below 16384 lies in the ROM."},
         {"65530", "Block 3: 20 bytes at 65530 run past the top of memory."},
+        {"0x80zz",
+         "Block 3: 0x80zz is not an address: give a number from 0 to 65535, in decimal or in "
+         "hex as 0x8000, $8000, #8000 or 8000h."},
+        {"0x0100", "Block 3: a start address below 16384 lies in the ROM."},
+        {"#9C40", "On the Spectrum type LOAD *\"b\", then press Send."},
         {"40000", "On the Spectrum type LOAD *\"b\", then press Send."},
     };
     for (const auto& [typed, expected] : addresses) {
         start->setText(typed);
         EXPECT_EQ(hint->text(), expected);
-        EXPECT_EQ(send->isEnabled(), typed == "40000") << typed.toStdString();
+        EXPECT_EQ(send->isEnabled(), typed == "40000" || typed == "#9C40") << typed.toStdString();
     }
     list->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
     EXPECT_EQ(hint->text(), "On the Spectrum type LOAD *\"b\" SCREEN$, then press Send.");
@@ -110,6 +118,31 @@ TEST(TapeBlockDialog, ListsTheRowsWithTheirTicksAndAsksForWhatIsMissing) {
     list->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
     EXPECT_EQ(hint->text(), "Tick the blocks to send.");
     EXPECT_FALSE(send->isEnabled());
+}
+
+// Pointing at a cell too narrow for its text shows the whole text; a cell that shows all of
+// its text has no tooltip.
+TEST(TapeBlockDialog, ACutOffCellShowsItsWholeTextWhenPointedAt) {
+    TTempDir dir;
+    WriteBytes(dir.Path("game.tzx"), SmallTape());
+    const TTapeImage tape = ReadTapeImage(dir.Path("game.tzx"));
+    TTapeBlockDialog dialog(nullptr, dir.Path("game.tzx"), tape.notes, TapeRows(tape));
+    dialog.resize(420, 300);
+    dialog.show();
+    QApplication::processEvents();
+    auto* list = Child<QTreeWidget>(&dialog, "TapeBlockList");
+    const auto pointAt = [list](int row, int column) {
+        const QRect cell = list->visualItemRect(list->topLevelItem(row));
+        const int x = list->header()->sectionViewportPosition(column) + 4;
+        const QPoint at(x, cell.center().y());
+        QHelpEvent event(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &event);
+        QApplication::processEvents();
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    const QString note = "not at the ROM's speed: only the tape's own loader reads it";
+    EXPECT_EQ(pointAt(0, TTapeBlockDialog::NameColumn), QString()) << "\"loader\" is shown whole";
+    EXPECT_EQ(pointAt(3, TTapeBlockDialog::NoteColumn), note);
 }
 
 class TapeSendWindowTest : public ::testing::Test {

@@ -29,6 +29,16 @@ bool TRecordingBoxes::AskYesNo(QWidget* parent, const QString& caption, const QS
     return answer;
 }
 
+TReplaceAnswer TRecordingBoxes::AskReplace(QWidget* parent, const QString& caption,
+                                           const QString& text, bool canAdd) {
+    shown.push_back({"replace", caption, text, parent, parent != nullptr && parent->isVisible()});
+    replaceCouldAdd.push_back(canAdd);
+    if (replaceAnswers.empty()) return TReplaceAnswer::Replace;
+    const TReplaceAnswer answer = replaceAnswers.front();
+    replaceAnswers.pop_front();
+    return answer;
+}
+
 std::optional<std::string> TScriptedDialogs::AskSaveFileName(QWidget*) {
     ++saveAsked;
     return NextAnswer(saveAnswers);

@@ -27,8 +27,14 @@ class TRecordingBoxes : public IMessageBoxes {
     // Recorded as "question"; each takes the next answer (none left = No).
     bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) override;
 
+    // Recorded as "replace"; each takes the next answer (none left = Replace).
+    TReplaceAnswer AskReplace(QWidget* parent, const QString& caption, const QString& text,
+                              bool canAdd) override;
+
     std::vector<TBox> shown;
     std::deque<bool> answers;
+    std::deque<TReplaceAnswer> replaceAnswers;
+    std::vector<bool> replaceCouldAdd;
 };
 
 // File dialogs answered from a script: each ask takes the next answer (nothing = cancel).

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "application_setup.h"
 #include "temp_dir.h"
 
 int main(int argc, char** argv) {
@@ -16,5 +17,7 @@ int main(int argc, char** argv) {
     setenv("XDG_CONFIG_HOME", configHome.Root().c_str(), 1);
     setenv("XDG_RUNTIME_DIR", runtimeDir.Root().c_str(), 1);
     QApplication application(argc, argv);
+    // The designed fonts and look, so that what is measured is what the user sees.
+    SetUpApplication(application);
     return RUN_ALL_TESTS();
 }
