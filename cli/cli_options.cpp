@@ -23,8 +23,9 @@ struct TOptionRule {
 
 const std::map<std::string, TCommand>& Commands() {
     static const std::map<std::string, TCommand> commands = {
-        {"ports", TCommand::Ports},     {"receive", TCommand::Receive}, {"send", TCommand::Send},
-        {"convert", TCommand::Convert}, {"info", TCommand::Info},
+        {"ports", TCommand::Ports}, {"receive", TCommand::Receive},
+        {"send", TCommand::Send},   {"convert", TCommand::Convert},
+        {"info", TCommand::Info},   {"cartridge", TCommand::Cartridge},
     };
     return commands;
 }
@@ -66,6 +67,12 @@ int ParseScale(const std::string& text) {
     return scale;
 }
 
+int ParseDrive(const std::string& text) {
+    const int drive = ParseWhole("--drive", text);
+    if (drive < 1 || drive > 8) ThrowUsage("--drive takes a drive from 1 to 8, not '" + text + "'");
+    return drive;
+}
+
 double ParseSeconds(const std::string& text) {
     double seconds = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
@@ -104,12 +111,16 @@ const std::map<std::string, TOptionRule>& OptionRules() {
     using O = TCliOptions;
     using S = const std::string&;
     static const std::map<std::string, TOptionRule> rules = {
-        {"--port", {{C::Receive, C::Send}, true, [](O& o, S v) { o.port = v; }}},
-        {"--baud", {{C::Receive, C::Send}, true, [](O& o, S v) { o.baud = ParseBaud(v); }}},
+        {"--port", {{C::Receive, C::Send, C::Cartridge}, true, [](O& o, S v) { o.port = v; }}},
+        {"--baud",
+         {{C::Receive, C::Send, C::Cartridge}, true, [](O& o, S v) { o.baud = ParseBaud(v); }}},
+        {"--drive", {{C::Cartridge}, true, [](O& o, S v) { o.drive = ParseDrive(v); }}},
         {"--count", {{C::Receive}, true, [](O& o, S v) { o.count = ParseWhole("--count", v); }}},
         {"--timeout", {{C::Receive}, true, [](O& o, S v) { o.timeoutSeconds = ParseSeconds(v); }}},
-        {"--force", {{C::Receive, C::Convert}, false, [](O& o, S) { o.force = true; }}},
-        {"--quiet", {{C::Receive, C::Send, C::Convert}, false, [](O& o, S) { o.quiet = true; }}},
+        {"--force",
+         {{C::Receive, C::Convert, C::Cartridge}, false, [](O& o, S) { o.force = true; }}},
+        {"--quiet",
+         {{C::Receive, C::Send, C::Convert, C::Cartridge}, false, [](O& o, S) { o.quiet = true; }}},
         {"--autoload", {{C::Send}, false, [](O& o, S) { o.autoload = true; }}},
         {"--blocks", {{C::Send}, true, [](O& o, S v) { o.blocks = v; }}},
         {"--keep-loader", {{C::Send}, false, [](O& o, S) { o.keepLoader = true; }}},
@@ -172,7 +183,9 @@ void CheckComplete(const TCliOptions& options) {
         ThrowUsage(CommandName(options.command) + " takes " + FileWords(options.command) +
                    " (see dazov-cli " + CommandName(options.command) + " --help)");
     }
-    const bool transfer = options.command == TCommand::Receive || options.command == TCommand::Send;
+    const bool transfer = options.command == TCommand::Receive ||
+                          options.command == TCommand::Send ||
+                          options.command == TCommand::Cartridge;
     if (transfer && options.port.empty()) {
         ThrowUsage("--port PORT is needed: a name from 'dazov-cli ports' or a path");
     }
@@ -190,7 +203,9 @@ std::string LineSpeedsText() {
 
 TCliOptions ParseCommandLine(const std::vector<std::string>& args) {
     TCliOptions options;
-    if (args.empty()) ThrowUsage("say which command: ports, receive, send, convert or info");
+    if (args.empty()) {
+        ThrowUsage("say which command: ports, receive, send, convert, info or cartridge");
+    }
     const std::string& first = args[0];
     if (first == "--help" || first == "-h") return options;
     if (first == "--version") {
@@ -200,7 +215,8 @@ TCliOptions ParseCommandLine(const std::vector<std::string>& args) {
     const auto command = Commands().find(first);
     if (command == Commands().end()) {
         ThrowUsage(
-            "the first word is a command (ports, receive, send, convert, info), --help or "
+            "the first word is a command (ports, receive, send, convert, info, cartridge), --help "
+            "or "
             "--version, not '" +
             first + "'");
     }

@@ -7,7 +7,7 @@
 
 #include "serial_link.h"
 
-enum class TCommand { Help, Version, Ports, Receive, Send, Convert, Info };
+enum class TCommand { Help, Version, Ports, Receive, Send, Convert, Info, Cartridge };
 
 // The command line, checked: every value is one the command can use.
 struct TCliOptions {
@@ -29,6 +29,7 @@ struct TCliOptions {
     std::optional<std::uint16_t> start;  // convert: bytes at this address
     std::string name;                    // convert: the tape blocks' name
     bool append = false;                 // convert: add to the tape image OUTPUT
+    int drive = 1;                       // the microdrive a cartridge is read from
     std::vector<std::string> files;
 };
 

@@ -7,6 +7,8 @@
 
 #include "activity_log.h"
 #include "basic_text.h"
+#include "cartridge_image.h"
+#include "cartridge_tape.h"
 #include "convert_input.h"
 #include "errors.h"
 #include "exit_codes.h"
@@ -153,6 +155,28 @@ void ConvertTape(const TCliOptions& options, const std::string& extension, bool 
     image.Commit();
 }
 
+// A cartridge image's whole files as a tape for emulators, named as on the cartridge.
+int ConvertCartridge(const TCliOptions& options, const std::string& extension) {
+    const std::string& input = options.files[0];
+    const std::string& output = options.files[1];
+    if (!IsTapeOutput(extension)) {
+        ThrowUsage("a cartridge image converts to .tap or .tzx, not '" + output + "'");
+    }
+    if (options.append || options.block || options.start || !options.name.empty()) {
+        ThrowUsage(
+            "a cartridge image converts whole, its files named as on it: no --append, "
+            "--block, --start or --name");
+    }
+    CheckOutputPath(output, options.force, input);
+    const TCartridgeImage image = ReadCartridgeImage(input);
+    try {
+        WriteCartridgeAsTape(ReadCatalogue(image.sectors), output, extension == ".TZX");
+    } catch (const std::exception& error) {
+        throw TCliFailure(kExitFailed, error.what());
+    }
+    return kExitDone;
+}
+
 }  // namespace
 
 int RunConvert(const TCliOptions& options, TConsoleView& view) {
@@ -161,6 +185,7 @@ int RunConvert(const TCliOptions& options, TConsoleView& view) {
     const std::string& output = options.files[1];
     const std::string extension = UpperExtension(output);
     CheckOptions(options, extension);
+    if (IsCartridgeImagePath(input)) return ConvertCartridge(options, extension);
     const bool adding = AddsToExistingTape(options);
     const TOutputKind& kind = OutputKinds().at(extension);
     TLocaleClock clock;

@@ -25,6 +25,7 @@ Commands:
   send --port PORT FILE         send a file to a Spectrum waiting in LOAD *"b"
   convert INPUT OUTPUT          turn a block, screen, tape or bytes into a tape, ...
   info FILE                     what a file holds
+  cartridge --port PORT OUT.mdr read a whole microdrive cartridge into an image
 
   dazov-cli COMMAND --help      the command's options
   dazov-cli --version           the version
@@ -97,6 +98,8 @@ OUTPUT's extension chooses:
   .bas           the listing of a program
   .scr           the 6912 bytes of a screen
   .png           a picture of a screen, 256 x 192
+A microdrive cartridge image (.mdr) as INPUT gives a .tap or .tzx of its whole files,
+named as on the cartridge (a PRINT# file as bytes at 32768).
 
   --block N      for a tape image INPUT: its block N, as 'dazov-cli info' numbers them
   --start ADDR   the address the bytes load at: decimal, or hex as 0x8000, $8000, #8000
@@ -114,10 +117,29 @@ constexpr char kInfo[] = R"(Usage: dazov-cli info [--list] FILE
 
 Shows what FILE holds: a snapshot's header as the activity log writes it, and its kind;
 a 6912-byte .scr file as the screen it is; a tape image's blocks, numbered for
-'dazov-cli send --blocks', with its text and archive notes; a machine snapshot's
-machine, registers, border and what a send could not keep.
+'dazov-cli send --blocks', with its text and archive notes; a microdrive cartridge
+image's (.mdr) files and the state of each of its sectors; a machine snapshot's machine, registers, border and
+what a send could not keep.
 
   --list         print a program's listing as well
+)";
+
+constexpr char kCartridge[] =
+    R"(Usage: dazov-cli cartridge --port PORT [--baud N] [--drive N] [--force] [--quiet]
+                          OUT.mdr
+
+Reads the whole microdrive cartridge in drive N (1 by default) into the .mdr image OUT.mdr,
+sector for sector, through the Spectrum: type FORMAT "b";N: LOAD *"b" on it first. Dazov
+sends a reader of its own, which reads every sector raw, a batch at a time, sends each
+batch and goes round again until every sector has been read with good checksums or it
+has gone round often enough. Sectors that never read cleanly are kept as read and named
+in the report. A read that stops early keeps what it got in NAME-partial.mdr.
+
+  --port PORT    a name from 'dazov-cli ports' (ttyUSB0) or a path (/dev/ttyUSB0)
+  --baud N       the speed, as set on the Spectrum
+  --drive N      the microdrive, 1 to 8
+  --force        replace OUT.mdr if it exists
+  --quiet        print only errors
 )";
 
 }  // namespace
@@ -136,6 +158,8 @@ std::string HelpText(TCommand command) {
             return std::string(kConvert) + kExitCodes;
         case TCommand::Info:
             return kInfo;
+        case TCommand::Cartridge:
+            return kCartridge + speeds + kExitCodes;
         default:
             return std::string(kOverview) + kExitCodes;
     }

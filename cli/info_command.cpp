@@ -4,6 +4,8 @@
 
 #include "activity_log.h"
 #include "basic_text.h"
+#include "cartridge_image.h"
+#include "cartridge_listing.h"
 #include "exit_codes.h"
 #include "file_kinds.h"
 #include "foreign_file.h"
@@ -40,6 +42,13 @@ void ListTo(const std::string& path, std::ostream& out) {
 int RunInfo(const TCliOptions& options, std::ostream& out) {
     const std::string& path = options.files[0];
     if (IsMachineSnapshotPath(path)) return RunMachineSnapshotInfo(options, out);
+    if (IsCartridgeImagePath(path)) {
+        if (options.list) ThrowUsage("--list takes a program snapshot, not a cartridge image");
+        const TCartridgeImage image = ReadCartridgeImage(path);
+        PrintCartridgeCatalogue(ReadCatalogue(image.sectors), out);
+        PrintSectorStates(image, out);
+        return kExitDone;
+    }
     if (IsTapeImagePath(path)) {
         if (options.list) ThrowUsage("--list takes a program snapshot, not a tape image");
         PrintTapeListing(ReadTapeListing(path), out);

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <iostream>
 
+#include "cartridge_command.h"
 #include "cli_options.h"
 #include "console_view.h"
 #include "convert_command.h"
@@ -40,6 +41,10 @@ int RunCommand(const TCliOptions& options) {
             case TCommand::Send: {
                 const TInterruptWatch interrupts;
                 return RunSend(options, view);
+            }
+            case TCommand::Cartridge: {
+                const TInterruptWatch interrupts;
+                return RunCartridge(options, view);
             }
             case TCommand::Convert:
                 return RunConvert(options, view);

@@ -214,6 +214,12 @@ void TReceiveRun::Finish(TExitCode code, const std::string& reason) {
 }  // namespace
 
 int RunReceive(const TCliOptions& options, TConsoleView& view, TInterruptWatch& interrupts) {
+    if (IsCartridgeImagePath(options.files[0])) {
+        ThrowUsage(
+            "a receive takes one block; a whole cartridge is read with 'dazov-cli "
+            "cartridge --port PORT " +
+            options.files[0] + "'");
+    }
     TReceiveRun run(options, view, interrupts);
     return run.Run();
 }

@@ -49,6 +49,12 @@ TSnapshotLoad PlanMachineSnapshot(const std::string& path, std::vector<std::stri
 
 int RunSend(const TCliOptions& options, TConsoleView& view) {
     const std::string& path = options.files[0];
+    if (IsCartridgeImagePath(path)) {
+        ThrowUsage(
+            "a cartridge image cannot be sent; make a tape of its files first: "
+            "dazov-cli convert " +
+            path + " OUT.tzx");
+    }
     const bool tape = IsTapeImagePath(path);
     const bool machineSnapshot = IsMachineSnapshotPath(path);
     if (!tape && (!options.blocks.empty() || options.keepLoader)) {

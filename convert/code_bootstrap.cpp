@@ -6,50 +6,59 @@
 
 namespace {
 
-constexpr std::uint16_t kLowestAddress = 24000;
-constexpr std::uint16_t kAutostartLine = 10;
+// The BASIC tokens and marks the line is made of.
+constexpr std::uint8_t kClear = 0xFD;
+constexpr std::uint8_t kLoad = 0xEF;
+constexpr std::uint8_t kCode = 0xAF;
+constexpr std::uint8_t kRandomize = 0xF9;
+constexpr std::uint8_t kUsr = 0xC0;
+constexpr std::uint8_t kNumberMark = 0x0E;
+constexpr std::uint8_t kEnter = 0x0D;
+constexpr std::uint16_t kLine = 10;
 
-// Tokens of the 48K ROM's BASIC.
-constexpr std::uint8_t kClear = 0xFD, kVal = 0xB0, kLoad = 0xEF, kCode = 0xAF, kRandomize = 0xF9,
-                       kUsr = 0xC0, kQuote = 0x22, kColon = 0x3A, kEndOfLine = 0x0D;
+// A number as BASIC stores it: its digits, then the hidden five-byte small integer.
+void AddNumber(std::vector<std::uint8_t>& line, std::uint16_t value) {
+    const std::string digits = std::to_string(value);
+    line.insert(line.end(), digits.begin(), digits.end());
+    line.insert(line.end(), {kNumberMark, 0, 0, static_cast<std::uint8_t>(value & 0xFF),
+                             static_cast<std::uint8_t>(value >> 8), 0});
+}
 
-// A number as VAL "digits", which needs no hidden binary form after it.
-void AddNumber(std::vector<std::uint8_t>& line, unsigned number) {
-    line.push_back(kVal);
-    line.push_back(kQuote);
-    for (char digit : std::to_string(number)) line.push_back(static_cast<std::uint8_t>(digit));
-    line.push_back(kQuote);
+void AddText(std::vector<std::uint8_t>& line, const std::string& text) {
+    line.insert(line.end(), text.begin(), text.end());
 }
 
 }  // namespace
 
-std::vector<TOutgoingBlock> CodeBootstrap(std::uint16_t address,
-                                          std::span<const std::uint8_t> code) {
-    if (address < kLowestAddress || address + code.size() > 65536 || code.empty()) {
-        throw TransferError("Code of " + std::to_string(code.size()) +
-                            " bytes cannot be started at " + std::to_string(address));
+std::vector<TOutgoingBlock> BootstrapBlocks(std::uint16_t address,
+                                            const std::vector<std::uint8_t>& code) {
+    if (address <= kProgramStart + 256 || address + code.size() > 65536) {
+        throw TransferError("Z80 code of " + std::to_string(code.size()) + " bytes cannot run at " +
+                            std::to_string(address));
     }
-    // The line as the ROM keeps it: its number high byte first, its length, its text.
-    std::vector<std::uint8_t> line = {0, kAutostartLine, 0, 0, kClear};
-    AddNumber(line, address - 1u);
-    for (std::uint8_t byte : {kColon, kLoad, std::uint8_t{'*'}, kQuote, std::uint8_t{'b'}, kQuote,
-                              kCode, kColon, kRandomize, kUsr}) {
-        line.push_back(byte);
-    }
-    AddNumber(line, address);
-    line.push_back(kEndOfLine);
-    const std::size_t textLength = line.size() - 4;
-    line[2] = static_cast<std::uint8_t>(textLength);
-    line[3] = static_cast<std::uint8_t>(textLength >> 8);
+    // 10 CLEAR address-1: LOAD *"b" CODE: RANDOMIZE USR address
+    std::vector<std::uint8_t> text{kClear};
+    AddNumber(text, static_cast<std::uint16_t>(address - 1));
+    text.push_back(':');
+    text.push_back(kLoad);
+    AddText(text, "*\"b\"");
+    text.push_back(kCode);
+    text.push_back(':');
+    text.push_back(kRandomize);
+    text.push_back(kUsr);
+    AddNumber(text, address);
+    text.push_back(kEnter);
+    std::vector<std::uint8_t> program{0, kLine, static_cast<std::uint8_t>(text.size() & 0xFF),
+                                      static_cast<std::uint8_t>(text.size() >> 8)};
+    program.insert(program.end(), text.begin(), text.end());
 
-    TOutgoingBlock program;
-    program.data = std::move(line);
-    const auto length = static_cast<std::uint16_t>(program.data.size());
-    MakeHeader(program.header, 0, kProgramStart, length, length, kAutostartLine, ' ');
-
+    const auto programLength = static_cast<std::uint16_t>(program.size());
     TOutgoingBlock loader;
-    loader.data.assign(code.begin(), code.end());
-    MakeHeader(loader.header, 3, address, static_cast<std::uint16_t>(code.size()), kNoAutostart,
-               kNoAutostart, ' ');
-    return {program, loader};
+    MakeHeader(loader.header, 0, kProgramStart, programLength, programLength, kLine, 0);
+    loader.data = std::move(program);
+    TOutgoingBlock block;
+    MakeHeader(block.header, 3, address, static_cast<std::uint16_t>(code.size()), kNoAutostart,
+               kNoAutostart, 0);
+    block.data = code;
+    return {loader, block};
 }

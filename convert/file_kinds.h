@@ -10,6 +10,7 @@ enum class TSaveFormat {
     Tap,         // a TAP tape image
     Tzx,         // a TZX tape image
     Headerless,  // the data bytes alone
+    Cartridge,   // not a block: a whole microdrive cartridge, read through the Spectrum
 };
 
 // What a send does with a file, chosen by its extension (and, for a screen, its size).
@@ -17,6 +18,7 @@ enum class TSendKind {
     BlockFile,        // its first 9 bytes are the block header, the rest the data
     BareScreen,       // 6912 screen bytes, sent behind a screen header made on the fly
     TapeImage,        // read as a tape, its chosen blocks sent one after another
+    Cartridge,        // a microdrive cartridge image: never sent, converted to a tape instead
     MachineSnapshot,  // a whole machine (.z80, .sna, .szx), restored by a loader of ours
 };
 
@@ -33,6 +35,8 @@ struct TFileKind {
 TSaveFormat SaveFormatOf(const std::string& path);
 bool IsTapeImagePath(const std::string& path);
 bool IsMachineSnapshotPath(const std::string& path);
+// An .mdr microdrive cartridge image: what a cartridge read writes.
+bool IsCartridgeImagePath(const std::string& path);
 bool IsTapeSaveFormat(TSaveFormat format);
 
 // A 6912-byte ".scr" file: a screen's bytes without a header, sent behind one made on the fly.

@@ -30,7 +30,7 @@ std::string SnapshotLoadCommand(int baud) {
 }
 
 std::vector<TOutgoingBlock> SnapshotSendBlocks(const TSnapshotLoad& load) {
-    std::vector<TOutgoingBlock> blocks = CodeBootstrap(load.loaderAddress, load.loader);
+    std::vector<TOutgoingBlock> blocks = BootstrapBlocks(load.loaderAddress, load.loader);
     TOutgoingBlock stream;
     stream.data = load.stream;
     stream.headerless = true;

@@ -1,5 +1,7 @@
 #include "file_dialogs.h"
 
+#include <QInputDialog>
+
 #include "transfer_file_dialog.h"
 
 namespace {
@@ -24,4 +26,12 @@ std::optional<std::string> TQtFileDialogs::AskOpenFileName(QWidget* parent) {
 std::optional<std::string> TQtFileDialogs::AskPngFileName(QWidget* parent,
                                                           const std::string& suggested) {
     return Ask(*MakePngDialog(parent, boxes_, suggested));
+}
+
+std::optional<int> TQtFileDialogs::AskCartridgeDrive(QWidget* parent) {
+    bool chosen = false;
+    const int drive = QInputDialog::getInt(
+        parent, "Microdrive cartridge", "Read the cartridge in microdrive:", 1, 1, 8, 1, &chosen);
+    if (!chosen) return std::nullopt;
+    return drive;
 }

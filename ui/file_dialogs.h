@@ -19,6 +19,8 @@ class IFileDialogs {
     // The PNG file to save a picture in, suggested first; nothing when the user cancels.
     virtual std::optional<std::string> AskPngFileName(QWidget* parent,
                                                       const std::string& suggested) = 0;
+    // The microdrive, 1 to 8, whose cartridge is read; nothing when the user cancels.
+    virtual std::optional<int> AskCartridgeDrive(QWidget* parent) = 0;
 };
 
 // The save and open dialogs on the screen.
@@ -30,6 +32,7 @@ class TQtFileDialogs : public IFileDialogs {
     std::optional<std::string> AskOpenFileName(QWidget* parent) override;
     std::optional<std::string> AskPngFileName(QWidget* parent,
                                               const std::string& suggested) override;
+    std::optional<int> AskCartridgeDrive(QWidget* parent) override;
 
   private:
     IMessageBoxes& boxes_;

@@ -15,6 +15,7 @@
 
 #include "application_title.h"
 #include "block_send.h"
+#include "cartridge_transfer.h"
 #include "error_box.h"
 #include "event_loop_send_control.h"
 #include "file_kinds.h"
@@ -41,6 +42,10 @@ constexpr char kNoPortWarning[] =
     "Dazov will continue, but may not work correctly.";
 constexpr char kCloseDuringSend[] =
     "A tape is being sent to the Spectrum.\nCancel the send and close the window?";
+
+QString FileNameOf(const std::string& path) {
+    return QFileInfo(QString::fromLocal8Bit(path.c_str())).fileName();
+}
 
 }  // namespace
 
@@ -107,7 +112,7 @@ TLineSettings TFormMain::LineSettings() const {
 }
 
 void TFormMain::CmdGetFileClick() {
-    if (state_.Busy()) return;
+    if (Busy()) return;
     const std::optional<std::string> path = dialogs_.AskSaveFileName(this);
     if (!path) return;
     // A tape image may instead gather the block: it is received beside it, then added.
@@ -131,14 +136,36 @@ void TFormMain::CmdGetFileClick() {
         }
     }
     ListBox1->setFocus();
+    if (IsCartridgeImagePath(*path)) return GetCartridge(*path);
     StartReceive(context_, LineSettings(), receiveInto);
 }
 
+// A whole cartridge is read through a reader sent to the Spectrum, in batches over minutes:
+// the window stays live and the read can be cancelled, keeping what came as a partial image.
+void TFormMain::GetCartridge(const std::string& path) {
+    const std::optional<int> drive = dialogs_.AskCartridgeDrive(this);
+    if (!drive) return;
+    const QString text = tr("Reading the cartridge in microdrive %1 into %2.\n"
+                            "The progress bar shows the sectors read cleanly of those seen.")
+                             .arg(*drive)
+                             .arg(FileNameOf(path));
+    RunLiveSend(tr("Reading a cartridge"), text, [&](ISendControl& control) {
+        const TCartridgeOutcome outcome =
+            ReadCartridge(context_, LineSettings(), *drive, path, control, kReaderSilence);
+        for (const std::string& line : CartridgeReport(outcome)) log_.LogMessage(line, true);
+    });
+}
+
 void TFormMain::CmdPutFileClick() {
-    if (state_.Busy()) return;
+    if (Busy()) return;
     const std::optional<std::string> path = dialogs_.AskOpenFileName(this);
     if (!path) return;
     ListBox1->setFocus();
+    if (IsCartridgeImagePath(*path)) {
+        throw TransferError(
+            "A cartridge image cannot be sent; make a tape of its files first "
+            "(dazov-cli convert NAME.mdr NAME.tzx)");
+    }
     if (IsTapeImagePath(*path)) return PutTape(*path);
     if (IsMachineSnapshotPath(*path)) return PutMachineSnapshot(*path);
     // A single file is sent with the window held until the send ends.
@@ -153,7 +180,10 @@ void TFormMain::PutTape(const std::string& path) {
     TTapeBlockDialog blocks(this, path, tape.notes, rows);
     if (blocks.exec() != QDialog::Accepted) return;
     const TTapeSendChoice choice = blocks.Choice();
-    RunLiveSend(path, [&](ISendControl& control) {
+    const QString text = tr("Sending %1 to the Spectrum.\n"
+                            "The activity log shows each block as it goes.")
+                             .arg(FileNameOf(path));
+    RunLiveSend(tr("Sending"), text, [&](ISendControl& control) {
         const TTapeSendPlan plan = PlanTapeSend(rows, choice);
         SendBlocks(context_, LineSettings(), path, plan.notes, plan.blocks, control);
     });
@@ -169,16 +199,19 @@ void TFormMain::PutMachineSnapshot(const std::string& path) {
     TSnapshotSendDialog dialog(this, path, snapshot.DisplayedScreen(), summary,
                                SnapshotLoadCommand(baud));
     if (dialog.exec() != QDialog::Accepted) return;
-    RunLiveSend(path, [&](ISendControl& control) {
+    const QString text = tr("Sending %1 to the Spectrum.\n"
+                            "The activity log shows the bootstrap, the loader and its data.")
+                             .arg(FileNameOf(path));
+    RunLiveSend(tr("Sending"), text, [&](ISendControl& control) {
         SendBlocks(context_, LineSettings(), path, summary, SnapshotSendBlocks(load), control);
     });
 }
 
-void TFormMain::RunLiveSend(const std::string& path,
+void TFormMain::RunLiveSend(const QString& title, const QString& text,
                             const std::function<void(ISendControl&)>& send) {
     TEventLoopSendControl control;
     {
-        TSendProgressDialog progress(this, path, control);
+        TSendProgressDialog progress(this, title, text, control);
         progress.show();
         liveSend_ = &control;
         closeAfterSend_ = false;
@@ -192,11 +225,17 @@ void TFormMain::RunLiveSend(const std::string& path,
     if (closeAfterSend_) close();
 }
 
+// A cartridge read holds the port between its send and its batches, with no block open.
+bool TFormMain::Busy() const {
+    return state_.Busy() || liveSend_ != nullptr;
+}
+
 void TFormMain::CmdExitClick() {
     close();
 }
 
 void TFormMain::ComboBox1Change() {
+    if (liveSend_ != nullptr) return;
     ClosePortIfIdle(state_, link_);
 }
 

@@ -75,7 +75,12 @@ class TFormMain : public QWidget, public ITransferView {
     void PutTape(const std::string& path);
     void PutMachineSnapshot(const std::string& path);
     // Runs a send with the window live and a progress dialog to cancel it from.
-    void RunLiveSend(const std::string& path, const std::function<void(ISendControl&)>& send);
+    void GetCartridge(const std::string& path);
+    bool Busy() const;
+    // Runs a transfer that keeps the window live, beside a small window with the title and
+    // the text given and a Cancel button.
+    void RunLiveSend(const QString& title, const QString& text,
+                     const std::function<void(ISendControl&)>& send);
     bool IsKeyForForm(QObject* receiver) const;
     template <typename Handler>
     void Handle(Handler&& handler);

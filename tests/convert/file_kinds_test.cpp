@@ -17,15 +17,27 @@ TEST(FileKinds, ExtensionChoosesWhatASendDoesInAnyCase) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsTapeImagePath(c.path), c.tape) << c.path;
+        EXPECT_FALSE(IsCartridgeImagePath(c.path)) << c.path;
         EXPECT_EQ(IsBareScreenFile(c.path, 6912), c.screenOf6912) << c.path;
         EXPECT_FALSE(IsBareScreenFile(c.path, 6913)) << c.path;
     }
 }
 
+TEST(FileKinds, ACartridgeImageIsReadWholeNeverSent) {
+    for (const char* path : {"c.mdr", "dir/C.MDR", "x.snp/c.Mdr"}) {
+        EXPECT_TRUE(IsCartridgeImagePath(path)) << path;
+        EXPECT_FALSE(IsTapeImagePath(path)) << path;
+        EXPECT_EQ(SaveFormatOf(path), TSaveFormat::Cartridge) << path;
+    }
+    EXPECT_FALSE(IsCartridgeImagePath("c.mdr.tap"));
+    EXPECT_EQ(ReceiveFormatsHelp().find(".mdr"), std::string::npos);
+}
+
 TEST(FileKinds, DialogFiltersGroupTheRowsInTheirOrder) {
     EXPECT_EQ(SaveDialogFilters(),
               (std::vector<std::string>{"Dazov Snapshot Files (*.snp;*.dazov)", "TAP Files (*.tap)",
-                                        "TZX Files (*.tzx)", "Headerless Snapshot Files (*.hls)"}));
+                                        "TZX Files (*.tzx)", "Headerless Snapshot Files (*.hls)",
+                                        "Microdrive cartridge (*.mdr)"}));
     EXPECT_EQ(OpenDialogFilters(),
               (std::vector<std::string>{"Dazov Snapshot Files (*.snp;*.dazov)",
                                         "Screen Files (*.scr)", "Tape Images (*.tap;*.tzx;*.pzx)",

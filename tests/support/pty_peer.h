@@ -18,6 +18,7 @@ class TPtyPeer {
 
     const std::string& PortPath() const { return portPath_; }
     int PortSide() const { return portSide_; }  // for tcgetattr on the port's line settings
+    int MasterSide() const { return master_; }  // for a peer that polls it with other files
 
     void Write(const std::vector<std::uint8_t>& bytes);
     // Reads until count bytes have come or the time-out has passed.

@@ -60,6 +60,10 @@ void TZ80Machine::Set(Z80_REG_T reg, std::uint16_t value) {
     z80ex_set_reg(cpu_, reg, value);
 }
 
+void TZ80Machine::WaitStates(unsigned count) {
+    z80ex_w_states(cpu_, count);
+}
+
 void TZ80Machine::Trap(std::uint16_t address, std::function<void()> handler) {
     traps_[address] = std::move(handler);
 }

@@ -26,6 +26,10 @@ class TZ80Machine {
     std::uint16_t Get(Z80_REG_T reg) const;
     void Set(Z80_REG_T reg, std::uint16_t value);
     std::uint64_t TStates() const { return tstates_; }
+    // From a port callback: holds the Z80 for count T-states, as hardware pulling WAIT does.
+    void WaitStates(unsigned count);
+    // From a trap or hook handler: time that the answered routine would have taken.
+    void Advance(std::uint64_t tstates) { tstates_ += tstates; }
 
     // When PC reaches address, handler runs instead of the code there; it must move PC on
     // (Return() does, as a RET would).

@@ -43,10 +43,10 @@ TEST_F(FileDialogsTest, TheSaveDialogIsSetUpAsDesigned) {
     EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
     EXPECT_EQ(dialog->fileMode(), QFileDialog::AnyFile);
     EXPECT_EQ(dialog->defaultSuffix(), "snp");
-    EXPECT_EQ(
-        dialog->nameFilters(),
-        QStringList({"Dazov Snapshot Files (*.snp;*.dazov)", "TAP Files (*.tap)",
-                     "TZX Files (*.tzx)", "Headerless Snapshot Files (*.hls)", "All Files (*.*)"}));
+    EXPECT_EQ(dialog->nameFilters(),
+              QStringList({"Dazov Snapshot Files (*.snp;*.dazov)", "TAP Files (*.tap)",
+                           "TZX Files (*.tzx)", "Headerless Snapshot Files (*.hls)",
+                           "Microdrive cartridge (*.mdr)", "All Files (*.*)"}));
     EXPECT_EQ(dialog->selectedNameFilter(), "Dazov Snapshot Files (*.snp;*.dazov)");
     EXPECT_EQ(ShownPatterns(*dialog), QStringList({"*.snp", "*.dazov"}));
     EXPECT_EQ(dialog->findChild<QLineEdit*>("fileNameEdit")->text(), "*.snp;*.dazov");

@@ -49,6 +49,13 @@ std::optional<std::string> TScriptedDialogs::AskOpenFileName(QWidget*) {
     return NextAnswer(openAnswers);
 }
 
+std::optional<int> TScriptedDialogs::AskCartridgeDrive(QWidget*) {
+    if (driveAnswers.empty()) return std::nullopt;
+    const std::optional<int> answer = driveAnswers.front();
+    driveAnswers.pop_front();
+    return answer;
+}
+
 std::optional<std::string> TScriptedDialogs::AskPngFileName(QWidget*,
                                                             const std::string& suggested) {
     pngSuggested.push_back(suggested);

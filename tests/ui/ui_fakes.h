@@ -44,10 +44,12 @@ class TScriptedDialogs : public IFileDialogs {
     std::optional<std::string> AskOpenFileName(QWidget* parent) override;
     std::optional<std::string> AskPngFileName(QWidget* parent,
                                               const std::string& suggested) override;
+    std::optional<int> AskCartridgeDrive(QWidget* parent) override;
 
     std::deque<std::optional<std::string>> saveAnswers;
     std::deque<std::optional<std::string>> openAnswers;
     std::deque<std::optional<std::string>> pngAnswers;
+    std::deque<std::optional<int>> driveAnswers;
     int saveAsked = 0;
     int openAsked = 0;
     std::vector<std::string> pngSuggested;

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "cli_options.h"
+#include "console_view.h"
+
+// Reads the cartridge in --drive through the Spectrum into the .mdr file named, and reports
+// what is on it.
+int RunCartridge(const TCliOptions& options, TConsoleView& view);

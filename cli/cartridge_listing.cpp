@@ -1,0 +1,45 @@
+#include "cartridge_listing.h"
+
+#include <iomanip>
+
+namespace {
+
+std::string State(const TSector& sector) {
+    switch (sector.Check()) {
+        case TSectorCheck::HeaderBad:
+            return "header checksum fails";
+        case TSectorCheck::DescriptorBad:
+            return "record descriptor checksum fails";
+        case TSectorCheck::DataBad:
+            if (!sector.InUse()) return "free";
+            return "\"" + sector.RecordName() + "\" record " +
+                   std::to_string(sector.RecordNumber()) + ", data checksum fails";
+        case TSectorCheck::Good:
+            break;
+    }
+    if (!sector.InUse()) return "free";
+    return "\"" + sector.RecordName() + "\" record " + std::to_string(sector.RecordNumber()) +
+           ", " + std::to_string(sector.RecordLength()) + " bytes";
+}
+
+}  // namespace
+
+void PrintCartridgeCatalogue(const TCartridgeCatalogue& catalogue, std::ostream& out) {
+    out << "Cartridge       : " << catalogue.name << '\n';
+    out << "Free sectors    : " << catalogue.freeSectors << '\n';
+    out << "Files           : " << catalogue.files.size() << '\n';
+    for (const TCartridgeFile& file : catalogue.files) {
+        out << "  " << std::left << std::setw(12) << file.name << std::setw(17) << file.Kind()
+            << std::right << std::setw(6) << file.data.size() << " bytes";
+        if (!file.complete) out << " (incomplete)";
+        out << '\n';
+    }
+}
+
+void PrintSectorStates(const TCartridgeImage& image, std::ostream& out) {
+    out << "Sectors         : " << image.sectors.size()
+        << (image.writeProtected ? ", write-protected" : "") << '\n';
+    for (const TSector& sector : image.sectors) {
+        out << "  " << std::setw(3) << sector.Number() << "  " << State(sector) << '\n';
+    }
+}
