@@ -1,4 +1,4 @@
-// Sends single bytes with WriteByte to a peer that reads at once and prints the cost of the
+// Sends single bytes with TByteWriter to a peer that reads at once and prints the cost of the
 // wait-until-transmitted against the 520 us one byte takes on the line at 19200 baud.
 #include <unistd.h>
 
@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     TPtyPeer peer;
     TQtSerialLink link;
     TUninterruptedSend held;
+    TByteWriter writer(link, held);
     link.Open({peer.PortPath(), 19200, 8192});
     const TQuickPeer spectrum(peer);
 
@@ -56,12 +57,11 @@ int main(int argc, char** argv) {
         if (::write(peer.PortSide(), &byte, 1) != 1) std::perror("write");
     });
     const double linked = MicrosecondsPerByte([&](std::uint8_t byte) {
-        if (WriteByte(link, held, byte) != TByteResult::Sent)
-            std::fprintf(stderr, "byte not taken\n");
+        if (writer.Write(byte) != TByteResult::Sent) std::fprintf(stderr, "byte not taken\n");
     });
     const double wait = linked - plain;
     std::printf("send: %d single-byte writes to a peer that reads at once\n", kBytes);
-    std::printf("  WriteByte: %.2f us per byte = %.0f bytes/s\n", linked, 1e6 / linked);
+    std::printf("  TByteWriter: %.2f us per byte = %.0f bytes/s\n", linked, 1e6 / linked);
     std::printf("  plain write(2) of one byte: %.2f us per byte\n", plain);
     std::printf(
         "  the wait's cost: %.2f us per byte = %.2f%% of a byte's %.0f us line time; "

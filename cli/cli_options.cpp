@@ -83,6 +83,29 @@ double ParseSeconds(const std::string& text) {
     return seconds;
 }
 
+std::string ParseBlocks(const std::string& text) {
+    if (text.empty()) ThrowUsage("--blocks takes block numbers such as 1,3-4, not an empty list");
+    return text;
+}
+
+// send's N:ADDRESS: the address a row of a tape without a header is loaded at, as the
+// window's block dialog asks for it.
+void AddStart(std::map<int, std::uint16_t>& starts, const std::string& text) {
+    const std::string usage = "--start takes N:ADDRESS for send, a block number and " +
+                              std::string(kAddressForms) + " (3:32768), not '" + text + "'";
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos) ThrowUsage(usage);
+    int number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + colon, number);
+    const std::optional<std::uint16_t> address = ReadAddress(text.substr(colon + 1));
+    if (error != std::errc() || end != text.data() + colon || number < 1 || !address) {
+        ThrowUsage(usage);
+    }
+    if (!starts.emplace(number, *address).second) {
+        ThrowUsage("--start gives block " + std::to_string(number) + " twice");
+    }
+}
+
 std::uint16_t ParseStart(const std::string& text) {
     const std::optional<std::uint16_t> address = ReadAddress(text);
     if (!address)
@@ -122,13 +145,24 @@ const std::map<std::string, TOptionRule>& OptionRules() {
         {"--quiet",
          {{C::Receive, C::Send, C::Convert, C::Cartridge}, false, [](O& o, S) { o.quiet = true; }}},
         {"--autoload", {{C::Send}, false, [](O& o, S) { o.autoload = true; }}},
-        {"--blocks", {{C::Send}, true, [](O& o, S v) { o.blocks = v; }}},
+        {"--blocks", {{C::Send}, true, [](O& o, S v) { o.blocks = ParseBlocks(v); }}},
+        {"--raw", {{C::Send}, false, [](O& o, S) { o.raw = true; }}},
         {"--keep-loader", {{C::Send}, false, [](O& o, S) { o.keepLoader = true; }}},
         {"--list", {{C::Info}, false, [](O& o, S) { o.list = true; }}},
         {"--border", {{C::Convert}, true, [](O& o, S v) { o.borderColour = ParseBorder(v); }}},
         {"--scale", {{C::Convert}, true, [](O& o, S v) { o.scale = ParseScale(v); }}},
         {"--block", {{C::Convert}, true, [](O& o, S v) { o.block = ParseBlock(v); }}},
-        {"--start", {{C::Convert}, true, [](O& o, S v) { o.start = ParseStart(v); }}},
+        // convert: the address of bytes; send: N:ADDRESS for a tape's row without a header
+        {"--start",
+         {{C::Convert, C::Send},
+          true,
+          [](O& o, S v) {
+              if (o.command == C::Send) {
+                  AddStart(o.starts, v);
+              } else {
+                  o.start = ParseStart(v);
+              }
+          }}},
         {"--name", {{C::Convert}, true, [](O& o, S v) { o.name = ParseName(v); }}},
         {"--append", {{C::Convert}, false, [](O& o, S) { o.append = true; }}},
     };

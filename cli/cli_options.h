@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,8 +21,10 @@ struct TCliOptions {
     bool force = false;
     bool quiet = false;
     bool autoload = false;
-    std::string blocks;
+    std::optional<std::string> blocks;  // --blocks LIST as given
     bool keepLoader = false;
+    std::map<int, std::uint16_t> starts;  // --start N:ADDRESS, by row number
+    bool raw = false;                     // send a file that has no block header
     bool list = false;
     std::optional<int> borderColour;     // a PNG's border, 0 to 7; none without --border
     int scale = 1;                       // a PNG's enlargement

@@ -26,13 +26,11 @@ TConsoleView::TConsoleView(std::FILE* stream, bool quiet, bool progressBar)
 void TConsoleView::AppendLogLine(const std::string& line, bool) {
     lastMessage_ = LogLineMessage(line);
     if (quiet_) return;
+    // The bar comes back with the next progress step, so the line that ends a transfer
+    // (cancelled, interrupted, failed) is the last one printed.
     if (barShown_) std::fputs(kEraseLine, stream_);
+    barShown_ = false;
     std::fprintf(stream_, "%s\n", line.c_str());
-    if (barShown_ && position_ < maximum_) {
-        DrawBar();
-    } else {
-        barShown_ = false;
-    }
     std::fflush(stream_);
 }
 
@@ -48,12 +46,14 @@ void TConsoleView::ShowPercent(const std::string& text) {
     // No bar before the first data byte: until then there is nothing to measure.
     if (position_ <= 0 || maximum_ <= 0) {
         EndBar();
+        barStarted_ = false;
         return;
     }
     const auto now = TClock::now();
-    if (!barShown_) {
+    if (!barStarted_) {
         barStart_ = now;
-    } else if (!changed && position_ < maximum_ && now - lastDraw_ < kRedrawPause) {
+        barStarted_ = true;
+    } else if (barShown_ && !changed && position_ < maximum_ && now - lastDraw_ < kRedrawPause) {
         return;
     }
     lastDraw_ = now;

@@ -37,6 +37,7 @@ class TConsoleView : public ITransferView {
     int position_ = 0;
     std::string percent_;
     bool barShown_ = false;
+    bool barStarted_ = false;  // the bar's clock runs: its transfer has data under way
     TClock::time_point barStart_;
     TClock::time_point lastDraw_;
     std::string lastMessage_;

@@ -60,7 +60,8 @@ constexpr char kReceiveOptions[] = R"(
   --quiet        print only errors
 )";
 
-constexpr char kSend[] = R"(Usage: dazov-cli send --port PORT [--baud N] [--autoload] [--quiet] FILE
+constexpr char kSend[] =
+    R"(Usage: dazov-cli send --port PORT [--baud N] [--autoload] [--raw] [--quiet] FILE
 
 Sends FILE to a Spectrum waiting in LOAD *"b", byte by byte, as Put File does: a
 snapshot file as it is, a 6912-byte .scr file behind a screen header made for it, a
@@ -72,10 +73,16 @@ summary.
   --baud N       the speed, as set on the Spectrum
   --autoload     send a one-line loader ahead of a code block, so that a plain
                  LOAD *"b" on the Spectrum fetches the code by itself
+  --raw          send a file that does not start with a block header as it is
+                 (for a program of your own that reads the "b" channel); without
+                 it such a file is refused
   --quiet        print only errors
   --blocks LIST  for a tape image (.tap, .tzx, .pzx): the blocks to send, as
                  'dazov-cli info' numbers them (1,3-4); by default those a
                  standard loader loads
+  --start N:ADDRESS
+                 the address to load block N at, for a block without a header
+                 (may be repeated)
   --keep-loader  send a tape's BASIC loader as it is, instead of making its
                  LOAD "" statements load from the serial line
 )";

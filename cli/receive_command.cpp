@@ -43,6 +43,7 @@ class TReceiveRun {
     void Guarded(Step&& step);
     void StartBlock();
     TConversions BlockConversions();
+    TConversions::Step NamedAfterImage(TConversions::Step step, const std::string& extension);
     void OnBytes(qint64 count);
     void BlockEnded(const TReceiveStep& step);
     void OnQuiet();
@@ -127,13 +128,21 @@ void TReceiveRun::StartBlock() {
     if (block_ > 1) CheckOutputPath(path, options_.force);
     context_.conversions = BlockConversions();
     conversionFailure_.clear();
-    StartReceive(context_, settings_, path);
+    // A later block of one tape image is received into a step file that is gone once the
+    // block is in the image, so the log names the image.
+    const bool step = oneTape_ && block_ > 1;
+    StartReceive(context_, settings_, path,
+                 step ? file_ + " (block " + std::to_string(block_) + ")" : "");
     if (options_.timeoutSeconds) quietTimer_.start();
 }
 
 TConversions TReceiveRun::BlockConversions() {
-    const TConversions conversions =
-        oneTape_ && block_ > 1 ? AddingToTapeImage(file_) : StandardConversions();
+    TConversions conversions = StandardConversions();
+    if (oneTape_ && block_ > 1) {
+        conversions = AddingToTapeImage(file_);
+        conversions.basicText = NamedAfterImage(conversions.basicText, ".BAS");
+        conversions.screen = NamedAfterImage(conversions.screen, ".SCR");
+    }
     // A failed conversion still leaves the main output as the window leaves it, but the
     // run has failed.
     const auto watch = [this](TConversions::Step step) -> TConversions::Step {
@@ -149,6 +158,23 @@ TConversions TReceiveRun::BlockConversions() {
     };
     return {watch(conversions.basicText), watch(conversions.screen), watch(conversions.headerless),
             watch(conversions.tape), conversions.tapeTitle};
+}
+
+// A side file of a later block made beside its step file takes the name of the image and
+// the block's number ("game.tap-2.BAS"), since the step file goes.
+TConversions::Step TReceiveRun::NamedAfterImage(TConversions::Step step,
+                                                const std::string& extension) {
+    if (!step) return step;
+    return [this, step, extension](const std::string& saved, TSaveFormat format) {
+        step(saved, format);
+        const std::string made = saved + extension;
+        if (!std::filesystem::exists(made)) return;
+        const std::string wanted = file_ + "-" + std::to_string(block_) + extension;
+        CheckOutputPath(wanted, options_.force);
+        std::error_code error;
+        std::filesystem::rename(made, wanted, error);
+        if (error) ThrowFileError("Cannot rename file", made, error.value());
+    };
 }
 
 // Bytes of the next block that come in the same event are kept on the port for it
@@ -198,6 +224,10 @@ void TReceiveRun::OnInterrupt() {
     if (state_->byteCount > 0) {
         message = "Interrupted: \"" + state_->fileName + "\" keeps the " +
                   std::to_string(state_->byteCount) + " bytes received";
+        // Nothing turns a cut block into a tape image: the file holds the bytes as they came.
+        if (IsTapeSaveFormat(SaveFormatOf(state_->fileName))) {
+            message += ", as a raw block, not a tape image";
+        }
     }
     AbortReceive(context_, message);
     Finish(kExitInterrupted, message);

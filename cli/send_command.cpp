@@ -1,7 +1,9 @@
 #include "send_command.h"
 
+#include <filesystem>
 #include <memory>
 
+#include "block_header_check.h"
 #include "block_send.h"
 #include "exit_codes.h"
 #include "file_kinds.h"
@@ -22,12 +24,19 @@ class TInterruptibleSend final : public ISendControl {
     bool KeepGoing() override { return !TInterruptWatch::Requested(); }
 };
 
-void CheckReadable(const std::string& path) {
+// A file that cannot be read, or that LOAD *"b" cannot load and --raw does not allow.
+void CheckSendable(const std::string& path, bool raw) {
+    std::string fault;
     try {
         TSourceFile file(path);
         file.Close();
+        fault = BlockHeaderFault(path);
     } catch (const TransferError& error) {
         ThrowUsage(error.what());
+    }
+    if (!fault.empty() && !raw) {
+        ThrowUsage(NoBlockHeaderText(std::filesystem::path(path).filename().string(), fault) +
+                   "; --raw sends it anyway");
     }
 }
 
@@ -57,18 +66,20 @@ int RunSend(const TCliOptions& options, TConsoleView& view) {
     }
     const bool tape = IsTapeImagePath(path);
     const bool machineSnapshot = IsMachineSnapshotPath(path);
-    if (!tape && (!options.blocks.empty() || options.keepLoader)) {
-        ThrowUsage("--blocks and --keep-loader go with a tape image");
+    if (!tape && (options.blocks || options.keepLoader || !options.starts.empty())) {
+        ThrowUsage("--blocks, --start and --keep-loader go with a tape image");
     }
-    if (machineSnapshot && options.autoload) ThrowUsage("--autoload does not go with a snapshot");
-    if (!tape) CheckReadable(path);
+    if (machineSnapshot && (options.autoload || options.raw)) {
+        ThrowUsage("--autoload and --raw do not go with a snapshot");
+    }
     std::vector<std::string> summary;
     const TSnapshotLoad load =
         machineSnapshot ? PlanMachineSnapshot(path, summary, options.baud) : TSnapshotLoad{};
-    // A tape is read, and the blocks chosen, before the port is touched.
-    const TTapeListing listing = tape ? ReadTapeListing(path) : TTapeListing{};
-    const TTapeSendChoice choice =
-        tape ? ChooseTapeRows(listing.rows, options.blocks, options.keepLoader) : TTapeSendChoice{};
+    if (!tape && !machineSnapshot) CheckSendable(path, options.raw);
+    // A tape is read, and the blocks chosen and planned, before the port is touched.
+    const TTapeSendPlan plan = tape ? PlanChosenRows(ReadTapeListing(path).rows, options.blocks,
+                                                     options.starts, options.keepLoader)
+                                    : TTapeSendPlan{};
     TLocaleClock clock;
     TActivityLog log(view, clock);
     auto state = std::make_unique<TTransferState>();
@@ -78,23 +89,24 @@ int RunSend(const TCliOptions& options, TConsoleView& view) {
     settings.portName = options.port;
     settings.baudRate = options.baud;
     link.Open(settings);  // the port first: one that fails is exit code 3
-    TSendEnd end = TSendEnd::Failed;
+    TSendOutcome outcome;
     try {
         TInterruptibleSend control;
         if (machineSnapshot) {
-            end = SendBlocks(context, settings, path, summary, SnapshotSendBlocks(load), control);
+            outcome =
+                SendBlocks(context, settings, path, summary, SnapshotSendBlocks(load), control);
         } else if (tape) {
-            const TTapeSendPlan plan = PlanTapeSend(listing.rows, choice);
-            end = SendBlocks(context, settings, path, plan.notes, plan.blocks, control);
+            outcome = SendBlocks(context, settings, path, plan.notes, plan.blocks, control);
         } else {
-            end = SendFile(context, settings, path, options.autoload, control);
+            outcome = SendFile(context, settings, path, options.autoload, control);
         }
     } catch (const PortError&) {
         throw;
     } catch (const std::exception& error) {
         throw TCliFailure(kExitFailed, error.what());
     }
-    if (end == TSendEnd::Completed) return kExitDone;
-    view.ShowErrorWhenQuiet(SendEndMessage(end));
-    return end == TSendEnd::Stopped ? kExitInterrupted : kExitFailed;
+    if (outcome.end == TSendEnd::Completed) return kExitDone;
+    view.ShowErrorWhenQuiet(SendEndMessage(outcome));
+    if (!outcome.reason.empty()) view.ShowErrorWhenQuiet(outcome.reason);
+    return outcome.end == TSendEnd::Stopped ? kExitInterrupted : kExitFailed;
 }

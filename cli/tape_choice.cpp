@@ -29,16 +29,10 @@ TTapeListing ReadTapeListing(const std::string& path) {
     }
 }
 
-TTapeSendChoice ChooseTapeRows(const std::vector<TTapeRow>& rows, const std::string& blocks,
-                               bool keepLoader) {
+namespace {
+
+TTapeSendChoice ChooseRows(const std::string& blocks) {
     TTapeSendChoice choice;
-    choice.rewriteLoader = !keepLoader;
-    if (blocks.empty()) {
-        for (const TTapeRow& row : rows) {
-            if (row.tickedByDefault) choice.rows.push_back({row.number, std::nullopt});
-        }
-        return choice;
-    }
     std::string_view rest = blocks;
     while (!rest.empty()) {
         const std::string_view part = rest.substr(0, rest.find(','));
@@ -52,6 +46,37 @@ TTapeSendChoice ChooseTapeRows(const std::vector<TTapeRow>& rows, const std::str
         }
     }
     return choice;
+}
+
+}  // namespace
+
+TTapeSendPlan PlanChosenRows(const std::vector<TTapeRow>& rows,
+                             const std::optional<std::string>& blocks,
+                             const std::map<int, std::uint16_t>& starts, bool keepLoader) {
+    TTapeSendChoice choice;
+    if (blocks) {
+        choice = ChooseRows(*blocks);
+    } else {
+        for (const TTapeRow& row : rows) {
+            if (row.tickedByDefault) choice.rows.push_back({row.number, std::nullopt});
+        }
+    }
+    choice.rewriteLoader = !keepLoader;
+    for (const auto& [number, address] : starts) {
+        const auto row = std::find_if(
+            choice.rows.begin(), choice.rows.end(),
+            [number = number](const TChosenRow& chosen) { return chosen.number == number; });
+        if (row == choice.rows.end()) {
+            ThrowUsage("--start gives an address for block " + std::to_string(number) +
+                       ", which is not sent");
+        }
+        row->startAddress = address;
+    }
+    try {
+        return PlanTapeSend(rows, choice);
+    } catch (const TransferError& error) {
+        ThrowUsage(error.what());
+    }
 }
 
 void PrintTapeListing(const TTapeListing& listing, std::ostream& out) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,9 +18,11 @@ struct TTapeListing {
 };
 TTapeListing ReadTapeListing(const std::string& path);
 
-// --blocks "1,3-4" (empty: the rows ticked by default) and --keep-loader as a choice.
-TTapeSendChoice ChooseTapeRows(const std::vector<TTapeRow>& rows, const std::string& blocks,
-                               bool keepLoader);
+// --blocks "1,3-4" (none: the rows ticked by default), --start N:ADDRESS for headerless
+// rows and --keep-loader as a plan; a choice that cannot be sent is a usage error.
+TTapeSendPlan PlanChosenRows(const std::vector<TTapeRow>& rows,
+                             const std::optional<std::string>& blocks,
+                             const std::map<int, std::uint16_t>& starts, bool keepLoader);
 
 // One line a row: number, kind, name, length, start or line, and why it is not sent by
 // default.

@@ -21,5 +21,12 @@ class PortError : public TransferError {
     int code_;
 };
 
+// The open port failed in the middle of a transfer (a USB adapter pulled out, a device
+// gone); the message is the system's.
+class LinkError : public TransferError {
+  public:
+    using TransferError::TransferError;
+};
+
 // A file-system failure: what was attempted, the path and the system's own words for errno.
 [[noreturn]] void ThrowFileError(const std::string& action, const std::string& path, int error);

@@ -208,9 +208,8 @@ std::vector<std::uint8_t> RewriteTapeImage(const std::string& path, bool tzx) {
                                 "block at a time with --block");
         }
     }
-    // Read again as ReadTapeImage read it: checked first, and as its name says.
-    const TLibraryInput input =
-        ReadLibraryInput(path, TImageClass::Tape, "Cannot rewrite tape image \"" + path + "\"");
+    // Read as ReadTapeImage read it: checked first, and of the type its name says.
+    const TLibraryInput input = ReadLibraryInput(path, TImageClass::Tape, Refusal(path));
     std::unique_ptr<libspectrum_tape, TTapeDeleter> tape(libspectrum_tape_alloc());
     libspectrum_tape_read(tape.get(), input.bytes.data(), input.bytes.size(), input.kind->type,
                           path.c_str());

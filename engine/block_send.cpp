@@ -34,11 +34,10 @@ bool SendEach(TTransferContext& context, TSendSession& session,
         }
         const std::vector<std::uint8_t>& data = blocks[i].data;
         std::size_t next = 0;
-        const TByteWait firstByteWait = i == 0 ? TByteWait::WithinTimeout : TByteWait::WithoutLimit;
+        const TBlockStart start = i == 0 ? TBlockStart::WithinTimeout : TBlockStart::WithoutLimit;
         if (blocks[i].headerless) {
-            if (!session.SendStream(data, firstByteWait)) return false;
-        } else if (!session.SendBlock(blocks[i].header, firstByteWait,
-                                      [&] { return data[next++]; })) {
+            if (!session.SendStream(data, start)) return false;
+        } else if (!session.SendBlock(blocks[i].header, start, [&] { return data[next++]; })) {
             return false;
         }
     }
@@ -47,16 +46,16 @@ bool SendEach(TTransferContext& context, TSendSession& session,
 
 }  // namespace
 
-TSendEnd SendBlocks(TTransferContext& context, const TLineSettings& settings,
-                    const std::string& source, const std::vector<std::string>& notes,
-                    const std::vector<TOutgoingBlock>& blocks, ISendControl& control) {
+TSendOutcome SendBlocks(TTransferContext& context, const TLineSettings& settings,
+                        const std::string& source, const std::vector<std::string>& notes,
+                        const std::vector<TOutgoingBlock>& blocks, ISendControl& control) {
     CheckBlocks(blocks);
     TTransferState& state = context.state;
     state.fileName = source;
     context.log.LogMessage(source, true);
     for (const std::string& note : notes) context.log.LogMessage(note, true);
     state.direction = 2;
-    SetupPort(context.link, settings, context.log);
+    SetupPortToSend(context, settings);
     return RunSend(context, control,
                    [&](TSendSession& session) { return SendEach(context, session, blocks); });
 }

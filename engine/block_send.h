@@ -11,13 +11,13 @@
 
 // Sends the blocks one after another, each as a send of its own: its header logged
 // ("Put"), its progress and its completion report. Between two blocks the Spectrum runs
-// its loader or waits on a loading screen for a key, so the first byte of every block
-// after the first waits without a time limit, after "Waiting for the Spectrum to load
-// block N of M". The source (the file the blocks came from) and the notes are logged
-// before the port opens. A byte the Spectrum does not take within a block ends the send
-// with "Transfer Error", a control that says stop with "Transfer cancelled"; any other
-// failure ends it cleanly (port closed, progress reset, sending clear) and is rethrown.
-// Returns how the send ended.
-TSendEnd SendBlocks(TTransferContext& context, const TLineSettings& settings,
-                    const std::string& source, const std::vector<std::string>& notes,
-                    const std::vector<TOutgoingBlock>& blocks, ISendControl& control);
+// its loader or waits on a loading screen for a key, so every block after the first waits
+// without a time limit until the Spectrum has started on it, after "Waiting for the
+// Spectrum to load block N of M". The source (the file the blocks came from) and the notes
+// are logged before the port opens. A byte the Spectrum does not take within a block ends
+// the send with "Transfer Error" and the reason, a control that says stop with "Transfer
+// cancelled"; any other failure ends it cleanly (port closed, progress reset, sending
+// clear) and is rethrown. Returns how the send ended.
+TSendOutcome SendBlocks(TTransferContext& context, const TLineSettings& settings,
+                        const std::string& source, const std::vector<std::string>& notes,
+                        const std::vector<TOutgoingBlock>& blocks, ISendControl& control);

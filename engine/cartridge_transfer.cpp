@@ -84,10 +84,10 @@ TCartridgeOutcome ReadCartridge(TTransferContext& context, const TLineSettings& 
     const auto started = TSteadyClock::now();
     TCartridgeOutcome outcome;
     namespace reader = spectrum::cartridge_reader;
-    const TSendEnd sent =
+    const TSendOutcome sent =
         SendBlocks(context, settings, "Cartridge reader for microdrive " + std::to_string(drive),
                    {}, BootstrapBlocks(reader::kStart, ReaderFor(drive)), control);
-    if (sent != TSendEnd::Completed) return outcome;
+    if (sent.end != TSendEnd::Completed) return outcome;
 
     context.log.LogMessage("Reading the cartridge in microdrive " + std::to_string(drive), true);
     TCartridgeReads reads;

@@ -45,12 +45,12 @@ void EndFailedReceive(TTransferContext& context, const std::string& message) {
 
 }  // namespace
 
-void StartReceive(TTransferContext& context, const TLineSettings& settings,
-                  const std::string& path) {
+void StartReceive(TTransferContext& context, const TLineSettings& settings, const std::string& path,
+                  const std::string& shownAs) {
     TTransferState& state = context.state;
     state.fileName = path;
     state.saveFormat = SaveFormatOf(path);
-    context.log.LogMessage(path, true);
+    context.log.LogMessage(shownAs.empty() ? path : shownAs, true);
     state.direction = 1;
     state.transferFile.OpenForReceiving(path);
     SetupPortForOpenFile(context, settings);
@@ -93,4 +93,11 @@ TReceiveStep PortRxChar(TTransferContext& context, std::size_t count, TAfterBloc
 void AbortReceive(TTransferContext& context, const std::string& message) {
     if (!context.state.receiving) return;
     EndFailedReceive(context, message);
+}
+
+bool StopWaitingReceive(TTransferContext& context) {
+    if (!context.state.receiving || context.state.byteCount > 0) return false;
+    EndFailedReceive(context, "Get File stopped");
+    context.link.Close();
+    return true;
 }

@@ -9,8 +9,9 @@
 // Starts a receive into path: opens the file (an existing one is emptied only when the
 // first byte arrives), opens the port, sets receiving. Throws TransferError when the file
 // or the port fails; receiving then stays clear and the folder is as it was.
-void StartReceive(TTransferContext& context, const TLineSettings& settings,
-                  const std::string& path);
+// The log names shownAs instead, when given: a step file that will not stay is not named.
+void StartReceive(TTransferContext& context, const TLineSettings& settings, const std::string& path,
+                  const std::string& shownAs = {});
 
 // How a receive step left the block.
 enum class TBlockEnd {
@@ -43,3 +44,8 @@ TReceiveStep PortRxChar(TTransferContext& context, std::size_t count,
 // logged, the file closed and receiving cleared; bytes already written stay on disk, and a
 // receive that took none leaves the folder as it was.
 void AbortReceive(TTransferContext& context, const std::string& message);
+
+// Ends a receive that still waits for its first byte, as the user asked: the port closed,
+// "Get File stopped" logged, the folder as it was. Returns false, doing nothing, when no
+// receive waits (none is open, or bytes have come).
+bool StopWaitingReceive(TTransferContext& context);

@@ -2,12 +2,16 @@
 
 #include <vector>
 
+#include "block_header_check.h"
 #include "file_kinds.h"
 #include "send_session.h"
 #include "setup_port.h"
 #include "stream_header.h"
 
 namespace {
+
+// The Spectrum runs the loader before it asks for the block.
+constexpr TBlockStart kAfterLoader = TBlockStart::WithoutLimit;
 
 // One send of an open file: a bare screen behind a header made for it, anything else as
 // it is.
@@ -23,7 +27,7 @@ class TFileSend {
     bool SendScreen(bool autoload);
     bool SendSnapshot(bool autoload);
     std::vector<std::uint8_t> ReadAhead(std::size_t count);
-    void WarnIfNoBlockHeader(const std::vector<std::uint8_t>& start, std::int64_t size);
+    void WarnIfNoBlockHeader();
 
     TTransferContext& context_;
     TSendSession& session_;
@@ -40,6 +44,7 @@ bool TFileSend::Run(bool autoload) {
 bool TFileSend::SendAutoloader() {
     // Its bytes log no header of their own, so the user is told what goes ahead of the code.
     context_.log.LogMessage("CODE AutoLoader: sending 10 LOAD *\"b\"CODE ahead of the code", true);
+    session_.StartBlock(TBlockStart::WithinTimeout, CodeAutoloader.size());
     return session_.WriteAll(CodeAutoloader);
 }
 
@@ -48,7 +53,7 @@ bool TFileSend::SendScreen(bool autoload) {
     TBlockHeader header;
     MakeHeader(header, 3, kScreenStart, kScreenLength, kNoAutostart, kNoAutostart, '\0');
     TTransferFile& file = context_.state.transferFile;
-    return session_.SendBlock(header, TByteWait::WithinTimeout,
+    return session_.SendBlock(header, autoload ? kAfterLoader : TBlockStart::WithinTimeout,
                               [&file] { return file.ReadByte(); });
 }
 
@@ -58,12 +63,17 @@ bool TFileSend::SendSnapshot(bool autoload) {
     TActivityLog& log = context_.log;
     const std::int64_t size = state.transferFile.Size();
     const std::vector<std::uint8_t> start = ReadAhead(TBlockHeader::kSize);
-    WarnIfNoBlockHeader(start, size);
+    WarnIfNoBlockHeader();
     state.byteCount = 0;
     log.ProgressReset();
     for (std::size_t next = 0; next < start.size() || !state.transferFile.AtEnd(); ++next) {
         const std::uint8_t byte = next < start.size() ? start[next] : state.transferFile.ReadByte();
-        if (next == 0 && autoload && byte == 3 && !SendAutoloader()) return false;
+        if (next == 0) {
+            const bool behindLoader = autoload && byte == 3;
+            if (behindLoader && !SendAutoloader()) return false;
+            session_.StartBlock(behindLoader ? kAfterLoader : TBlockStart::WithinTimeout,
+                                static_cast<std::size_t>(size));
+        }
         if (!session_.Write(byte)) return false;
         ++state.byteCount;
         if (state.byteCount > TBlockHeader::kSize) {
@@ -85,34 +95,21 @@ std::vector<std::uint8_t> TFileSend::ReadAhead(std::size_t count) {
 
 // The file still goes raw (a program of the user's own may read the "b" channel as it
 // likes), but a user who picked the wrong file hears why the Spectrum will wait for ever.
-void TFileSend::WarnIfNoBlockHeader(const std::vector<std::uint8_t>& start, std::int64_t size) {
-    const std::string prefix = "The file does not start with a block header: ";
-    const std::string suffix = "; LOAD *\"b\" will not load it";
-    if (start.size() < TBlockHeader::kSize) {
-        context_.log.LogMessage(
-            prefix + "it holds only " + std::to_string(start.size()) + " bytes" + suffix, true);
-        return;
-    }
-    TBlockHeader header;
-    std::copy(start.begin(), start.end(), header.bytes.begin());
-    const std::int64_t follow = size - TBlockHeader::kSize;
-    if (header.Type() <= 3 && header.Length() == follow) return;
-    context_.log.LogMessage(prefix + "type " + std::to_string(header.Type()) + ", " +
-                                std::to_string(header.Length()) + " bytes announced, " +
-                                std::to_string(follow) + " follow" + suffix,
-                            true);
+void TFileSend::WarnIfNoBlockHeader() {
+    const std::string fault = BlockHeaderFault(context_.state.fileName);
+    if (!fault.empty()) context_.log.LogMessage(NoBlockHeaderText("The file", fault), true);
 }
 
 }  // namespace
 
-TSendEnd SendFile(TTransferContext& context, const TLineSettings& settings, const std::string& path,
-                  bool autoload, ISendControl& control) {
+TSendOutcome SendFile(TTransferContext& context, const TLineSettings& settings,
+                      const std::string& path, bool autoload, ISendControl& control) {
     TTransferState& state = context.state;
     state.fileName = path;
     context.log.LogMessage(path, true);
     state.direction = 2;
     state.transferFile.OpenForReading(path);
-    SetupPortForOpenFile(context, settings);
+    SetupPortToSend(context, settings);
     return RunSend(context, control, [&](TSendSession& session) {
         return TFileSend(context, session).Run(autoload);
     });

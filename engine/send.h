@@ -16,8 +16,8 @@ inline constexpr std::array<std::uint8_t, 20> CodeAutoloader = {
     239, 42, 34, 98, 34, 175, 13};       // LOAD *"b"CODE, end of line
 
 // Sends the file at path byte by byte and returns how the send ended. A byte the
-// Spectrum does not take ends it with "Transfer Error" in the log, a control that says
-// stop with "Transfer cancelled". Any other failure ends it cleanly (port and file closed,
+// Spectrum does not take ends it with "Transfer Error" and the reason in the log, a control that
+// says stop with "Transfer cancelled". Any other failure ends it cleanly (port and file closed,
 // progress reset, sending clear) and is rethrown.
-TSendEnd SendFile(TTransferContext& context, const TLineSettings& settings, const std::string& path,
-                  bool autoload, ISendControl& control);
+TSendOutcome SendFile(TTransferContext& context, const TLineSettings& settings,
+                      const std::string& path, bool autoload, ISendControl& control);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The speeds both ends can be set to (FORMAT "b";n on the Spectrum), slowest first.
@@ -31,6 +32,10 @@ class ISerialLink {
     virtual bool HandOver(std::uint8_t byte, std::chrono::milliseconds limit) = 0;
     // Waits at most limit until every byte handed over has left the PC; true once it has.
     virtual bool AwaitSent(std::chrono::milliseconds limit) = 0;
+    // How many bytes the link may still hold after AwaitSent said they had left: an
+    // adapter's FIFO the driver cannot see into. No value when nothing bounds it, as with
+    // a pseudo-terminal, whose queue takes some 20 KB and reports nothing of it.
+    virtual std::optional<std::size_t> UnseenCapacity() const { return 0; }
     // Drops the bytes handed over and not yet sent.
     virtual void DiscardUnsent() = 0;
     // Returns at once with up to maxCount bytes from the input queue, in arrival order.

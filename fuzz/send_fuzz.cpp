@@ -87,17 +87,28 @@ class TFuzzLink : public ISerialLink {
     std::size_t stepsLeft_ = 0;
 };
 
+// Stops the send at the given question, or, as a user would, after a wait without a time
+// limit (the block behind the loader) has gone on far past any byte's time-out.
 class TFuzzControl : public ISendControl {
   public:
-    explicit TFuzzControl(std::size_t stopAt) : questionsLeft_(stopAt) {}
+    TFuzzControl(std::size_t stopAt, const Bytes& sent) : questionsLeft_(stopAt), sent_(sent) {}
     bool KeepGoing() override {
-        if (questionsLeft_ == 0) return false;
+        if (sent_.size() != sentBefore_) {
+            sentBefore_ = sent_.size();
+            questionsWithoutByte_ = 0;
+        }
+        if (questionsLeft_ == 0 || ++questionsWithoutByte_ > kPatience) return false;
         --questionsLeft_;
         return true;
     }
 
+    static constexpr std::size_t kPatience = 1000;
+
   private:
     std::size_t questionsLeft_;
+    const Bytes& sent_;
+    std::size_t sentBefore_ = 0;
+    std::size_t questionsWithoutByte_ = 0;
 };
 
 struct TRig {
@@ -112,7 +123,7 @@ struct TRig {
     TRig(Trouble trouble, std::size_t at, std::uint8_t slowness)
         : log(view, clock),
           link(trouble, at, slowness),
-          control(trouble == Trouble::kStopped ? at : SIZE_MAX) {}
+          control(trouble == Trouble::kStopped ? at : SIZE_MAX, link.sent) {}
 };
 
 bool Logged(const TRecordingView& view, const std::string& start) {
@@ -151,9 +162,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The line should carry the loader, the made header and the file, in that order.
     const bool screen = name.screenExtension && file.size() == kScreenLength;
     Bytes line;
-    if (autoload && (screen || (!file.empty() && file[0] == 3))) {
-        line.insert(line.end(), CodeAutoloader.begin(), CodeAutoloader.end());
-    }
+    const bool loader = autoload && (screen || (!file.empty() && file[0] == 3));
+    if (loader) line.insert(line.end(), CodeAutoloader.begin(), CodeAutoloader.end());
     if (screen) line.insert(line.end(), kMadeScreenHeader.begin(), kMadeScreenHeader.end());
     line.insert(line.end(), file.begin(), file.end());
 
@@ -185,9 +195,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     "a send ends at the byte that did not go, and only there");
             Require(refused == (hit && trouble == Trouble::kRefused),
                     "only a refused byte ends the send with an error");
-            if (hit && !refused) {
-                Require(rig->view.Messages().back() == "Transfer Error",
-                        "a byte not taken ends the send with Transfer Error");
+            // The block behind the loader may start as late as the Spectrum likes.
+            const bool patient = loader && at == CodeAutoloader.size() && !refused;
+            if (hit && patient) {
+                Require(rig->view.Messages().back() == "Transfer cancelled",
+                        "the block behind the loader waits until the user stops it");
+            } else if (hit && !refused) {
+                const auto messages = rig->view.Messages();
+                Require(messages.size() >= 2 && messages[messages.size() - 2] == "Transfer Error" &&
+                            messages.back().rfind("The Spectrum took ", 0) == 0,
+                        "a byte not taken ends the send with Transfer Error and why");
             }
             break;
         }

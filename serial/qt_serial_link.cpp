@@ -13,6 +13,8 @@
 #include "deadline_alarm.h"
 #include "errors.h"
 #include "open_failure_advice.h"
+#include "port_details.h"
+#include "unseen_capacity.h"
 
 namespace {
 
@@ -20,8 +22,8 @@ std::string SystemErrorText(const std::string& what, int code) {
     return what + " (win error code: " + std::to_string(code) + ")";
 }
 
-TransferError SystemError(const std::string& what, int code) {
-    return TransferError(SystemErrorText(what, code));
+LinkError SystemError(const std::string& what, int code) {
+    return LinkError(SystemErrorText(what, code));
 }
 
 // A failure to open or set up the port, as opposed to one in the middle of a transfer.
@@ -97,6 +99,7 @@ void TQtSerialLink::Open(const TLineSettings& settings) {
         throw PortError(advice.empty() ? message : message + "\n" + advice, code);
     }
     openName_ = name;
+    unseenCapacity_ = ::UnseenCapacity(port_->handle(), PortDriver(settings.portName, system_));
     try {
         HoldDtrLow();
     } catch (...) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@ class TQtSerialLink : public QObject, public ISerialLink {
     void DiscardUnsent() override;
     std::size_t Read(std::uint8_t* buffer, std::size_t maxCount) override;
     std::string AdapterWarning() const override;
+    std::optional<std::size_t> UnseenCapacity() const override { return unseenCapacity_; }
 
     // Names the port list showed: a failed open of one of them means its device went away.
     void RememberListedPorts(const std::vector<std::string>& names);
@@ -58,6 +60,7 @@ class TQtSerialLink : public QObject, public ISerialLink {
     std::set<std::string> listedPorts_;
     std::unique_ptr<TDeadlineAlarm> alarm_;  // made on the first write, for the writing thread
     QString openName_;
+    std::optional<std::size_t> unseenCapacity_ = 0;
     bool announcing_ = false;
     qint64 consumed_ = 0;  // bytes read by the slot of the current announcement
     bool failed_ = false;

@@ -7,9 +7,11 @@ namespace {
 
 QMessageBox::StandardButton ShowBox(QMessageBox::Icon icon, QWidget* parent, const QString& caption,
                                     const QString& text,
-                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok) {
+                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                    QMessageBox::StandardButton ready = QMessageBox::NoButton) {
     QMessageBox box(icon, caption, text, buttons, parent);
     box.setWindowModality(Qt::ApplicationModal);
+    if (ready != QMessageBox::NoButton) box.setDefaultButton(ready);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -23,9 +25,12 @@ void TQtMessageBoxes::ShowWarning(QWidget* parent, const QString& caption, const
     ShowBox(QMessageBox::Warning, parent, caption, text);
 }
 
-bool TQtMessageBoxes::AskYesNo(QWidget* parent, const QString& caption, const QString& text) {
-    return ShowBox(QMessageBox::Question, parent, caption, text,
-                   QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+bool TQtMessageBoxes::AskYesNo(QWidget* parent, const QString& caption, const QString& text,
+                               TDefaultAnswer answer) {
+    const QMessageBox::StandardButton ready =
+        answer == TDefaultAnswer::Yes ? QMessageBox::Yes : QMessageBox::No;
+    return ShowBox(QMessageBox::Question, parent, caption, text, QMessageBox::Yes | QMessageBox::No,
+                   ready) == QMessageBox::Yes;
 }
 
 TReplaceAnswer TQtMessageBoxes::AskReplace(QWidget* parent, const QString& caption,

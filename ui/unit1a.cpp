@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "application_title.h"
+#include "block_header_check.h"
 #include "block_send.h"
 #include "cartridge_transfer.h"
 #include "error_box.h"
@@ -40,8 +41,9 @@ namespace {
 constexpr char kNoPortWarning[] =
     "Warning: No serial ports are installed on your system.\n"
     "Dazov will continue, but may not work correctly.";
+constexpr char kWaitingForSave[] = "Waiting for the Spectrum to SAVE *\"b\" (Esc stops waiting)";
 constexpr char kCloseDuringSend[] =
-    "A tape is being sent to the Spectrum.\nCancel the send and close the window?";
+    "A file is being sent to the Spectrum.\nCancel the send and close the window?";
 
 QString FileNameOf(const std::string& path) {
     return QFileInfo(QString::fromLocal8Bit(path.c_str())).fileName();
@@ -112,7 +114,8 @@ TLineSettings TFormMain::LineSettings() const {
 }
 
 void TFormMain::CmdGetFileClick() {
-    if (Busy()) return;
+    // Pressed again while the Spectrum has sent nothing yet, it stops waiting.
+    if (StopWaitingReceive(context_) || Busy()) return;
     const std::optional<std::string> path = dialogs_.AskSaveFileName(this);
     if (!path) return;
     // A tape image may instead gather the block: it is received beside it, then added.
@@ -138,6 +141,7 @@ void TFormMain::CmdGetFileClick() {
     ListBox1->setFocus();
     if (IsCartridgeImagePath(*path)) return GetCartridge(*path);
     StartReceive(context_, LineSettings(), receiveInto);
+    log_.LogMessage(kWaitingForSave, true);
 }
 
 // A whole cartridge is read through a reader sent to the Spectrum, in batches over minutes:
@@ -168,12 +172,26 @@ void TFormMain::CmdPutFileClick() {
     }
     if (IsTapeImagePath(*path)) return PutTape(*path);
     if (IsMachineSnapshotPath(*path)) return PutMachineSnapshot(*path);
-    // A single file is sent with the window held until the send ends.
-    SendFile(context_, LineSettings(), *path, ChkAutoLoader->isChecked(), heldSend_);
+    if (!SendWithoutBlockHeaderAgreed(*path)) return;
+    const bool autoload = ChkAutoLoader->isChecked();
+    const QString text = tr("Sending %1 to the Spectrum.").arg(FileNameOf(*path));
+    RunLiveSend(tr("Sending"), text, [&](ISendControl& control) {
+        SendFile(context_, LineSettings(), *path, autoload, control);
+    });
 }
 
-// A tape goes block by block as the Spectrum's loader asks for them, which can take
-// minutes, so the window stays live and the send can be cancelled.
+// A file that LOAD *"b" cannot load may still be meant for a program of the user's own
+// that reads the "b" channel, so it goes only when the user says so.
+bool TFormMain::SendWithoutBlockHeaderAgreed(const std::string& path) {
+    const std::string fault = BlockHeaderFault(path);
+    if (fault.empty()) return true;
+    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string question = NoBlockHeaderText(name, fault) + ".\nSend it anyway?";
+    return boxes_.AskYesNo(this, kApplicationTitle, QString::fromStdString(question),
+                           TDefaultAnswer::No);
+}
+
+// A tape goes block by block as the Spectrum's loader asks for them.
 void TFormMain::PutTape(const std::string& path) {
     const TTapeImage tape = ReadTapeImage(path);
     const std::vector<TTapeRow> rows = TapeRows(tape);
@@ -250,14 +268,16 @@ void TFormMain::FormKeyUp(int key) {
         case Qt::Key_F12:
             CmdExitClick();
             break;
+        case Qt::Key_Escape:
+            StopWaitingReceive(context_);
+            break;
         default:
             break;
     }
 }
 
 void TFormMain::ListBox1DblClick(int row) {
-    // A send holds the event loop until it ends, so this is only a safeguard: a preview
-    // must never take time from a send.
+    // A preview must never take time from a send.
     if (state_.sending || row < 0 || row >= ListBox1->count()) return;
     const std::string path = LogLineMessage(ListBox1->item(row)->text().toStdString());
     std::optional<std::vector<std::uint8_t>> screen = FindScreenInFile(path);
@@ -274,7 +294,7 @@ void TFormMain::closeEvent(QCloseEvent* event) {
     if (liveSend_ != nullptr) {
         // The send runs beneath this event; the window closes once it has ended.
         event->ignore();
-        if (boxes_.AskYesNo(this, kApplicationTitle, kCloseDuringSend)) {
+        if (boxes_.AskYesNo(this, kApplicationTitle, kCloseDuringSend, TDefaultAnswer::Yes)) {
             closeAfterSend_ = true;
             liveSend_->Cancel();
         }

@@ -74,11 +74,12 @@ class TFormMain : public QWidget, public ITransferView {
     TLineSettings LineSettings() const;
     void PutTape(const std::string& path);
     void PutMachineSnapshot(const std::string& path);
-    // Runs a send with the window live and a progress dialog to cancel it from.
     void GetCartridge(const std::string& path);
     bool Busy() const;
+    bool SendWithoutBlockHeaderAgreed(const std::string& path);
     // Runs a transfer that keeps the window live, beside a small window with the title and
-    // the text given and a Cancel button.
+    // the text given and a Cancel button: a 48 KB file takes about a minute at 9600 baud,
+    // a tape's loader may pause for minutes, a cartridge takes minutes to read.
     void RunLiveSend(const QString& title, const QString& text,
                      const std::function<void(ISendControl&)>& send);
     bool IsKeyForForm(QObject* receiver) const;
@@ -93,7 +94,6 @@ class TFormMain : public QWidget, public ITransferView {
     // What a receive makes; a Get File that adds to a tape image uses its own for once.
     const TConversions conversions_;
     TTransferContext context_;
-    TUninterruptedSend heldSend_;
     // The send that keeps the window live, while it runs; a close waits for its end.
     TEventLoopSendControl* liveSend_ = nullptr;
     bool closeAfterSend_ = false;

@@ -4,6 +4,7 @@
 
 #include "byte_streams.h"
 #include "cli_process.h"
+#include "tape_builders.h"
 #include "temp_dir.h"
 
 namespace {
@@ -16,6 +17,11 @@ TEST(CliCommandLineTest, RefusalsGiveTheirExitCodeAndSayWhy) {
     WriteBytes(dir.Path("cut.snp"), BlockStream(3, 32768, 0xFFFF, 0xFFFF, {1, 2, 3, 4}));
     std::filesystem::resize_file(dir.Path("cut.snp"), 11);
     WriteBytes(dir.Path("taken.tap"), {1});
+    WriteBytes(dir.Path("notes.txt"), TextBytes("Not a Spectrum block at all"));
+    // A program with its header, then bytes without one.
+    const std::string tape = dir.Path("game.tap");
+    WriteBytes(tape, Concat({TapBlock(0, TapeHeaderData(0, "loader", 2, 10, 2)),
+                             TapBlock(255, {1, 2}), TapBlock(255, {5, 6, 7})}));
     const std::string missingPort = dir.Path("no-such-port");
     struct Case {
         std::vector<std::string> args;
@@ -39,6 +45,18 @@ TEST(CliCommandLineTest, RefusalsGiveTheirExitCodeAndSayWhy) {
         {{"send", "--port", "ttyS9", dir.Path("absent.snp")}, 2, "Cannot open file"},
         {{"send", "--port", "ttyS9", dir.Path("taken.tap")}, 2, "Cannot read tape image"},
         {{"send", "--port", "ttyS9", "--blocks", "1", code}, 2, "go with a tape image"},
+        {{"send", "--port", "ttyS9", "--start", "2:32768", code}, 2, "go with a tape image"},
+        {{"send", "--port", "ttyS9", dir.Path("notes.txt")},
+         2,
+         "notes.txt does not start with a block header: type 78, 29807 bytes announced, 18 "
+         "follow; LOAD *\"b\" will not load it; --raw sends it anyway"},
+        {{"send", "--port", "ttyS9", "--blocks", "", tape}, 2, "not an empty list"},
+        {{"send", "--port", "ttyS9", "--blocks", "1-x", tape}, 2, "--blocks takes block numbers"},
+        {{"send", "--port", "ttyS9", "--blocks", "7", tape}, 2, "7 is not on the tape"},
+        {{"send", "--port", "ttyS9", "--blocks", "2", tape}, 2, "needs a start address"},
+        {{"send", "--port", "ttyS9", "--blocks", "2", "--start", "2", tape}, 2, "N:ADDRESS"},
+        {{"send", "--port", "ttyS9", "--blocks", "2", "--start", "2:70000", tape}, 2, "N:ADDRESS"},
+        {{"send", "--port", "ttyS9", "--start", "2:32768", tape}, 2, "which is not sent"},
         {{"convert", code}, 2, "convert takes INPUT and OUTPUT"},
         {{"convert", code, dir.Path("out.png")}, 2, ".PNG takes a screen"},
         {{"convert", code, dir.Path("out.txt")}, 2, "OUTPUT's extension chooses"},

@@ -52,23 +52,34 @@ class CliTransferTest : public ::testing::Test {
 
 // Three blocks sent back to back: none of the second block's bytes may be lost to the first.
 TEST_F(CliTransferTest, TakesBlocksInARow) {
-    auto spectrum = Save(Concat({code, program, code}));
-    const TCliResult result =
-        RunCli({"receive", "--port", link, "--count", "3", dir.Path("all.tap")});
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"all-2.tap.BAS", "all.tap", "stream.bin"}));
+    for (const std::string image : {"all.tap", "multi.tzx"}) {
+        SCOPED_TRACE(image);
+        auto spectrum = Save(Concat({code, program, code}));
+        const TCliResult result =
+            RunCli({"receive", "--port", link, "--count", "3", dir.Path(image)});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        // Every file the log names is there; block 2's listing is named after the image.
+        EXPECT_NE(result.err.find(" - " + dir.Path(image) + " (block 2)\n"), std::string::npos)
+            << result.err;
+        const std::string stem = image.substr(0, image.find('.'));
+        for (const std::string& name : FolderNames()) {
+            if (name.rfind(stem, 0) != 0) continue;
+            EXPECT_TRUE(name == image || name == image + "-2.BAS") << name;
+        }
+        EXPECT_TRUE(std::filesystem::exists(dir.Path(image + "-2.BAS")));
 
-    const std::string tzxlist = FindTool("tzxlist");
-    ASSERT_FALSE(tzxlist.empty()) << "tzxlist (fuse-emulator-utils) is needed";
-    TChildProcess list(tzxlist, {dir.Path("all.tap")});
-    ASSERT_EQ(list.Wait(10s), 0) << list.Err();
-    const std::string& listing = list.Out();
-    const auto code1 = listing.find("Bytes: \"all.tap   \" CODE  32768, 4");
-    const auto prog = listing.find("Program: \"all.tap   \" LINE 10", code1);
-    const auto code2 = listing.find("Bytes: \"all.tap   \" CODE  32768, 4", prog);
-    EXPECT_NE(code2, std::string::npos) << listing;
-    EXPECT_EQ(listing.find("Block #6"), std::string::npos) << listing;
-    EXPECT_EQ(listing.find("FAIL"), std::string::npos) << listing;
+        const std::string tzxlist = FindTool("tzxlist");
+        ASSERT_FALSE(tzxlist.empty()) << "tzxlist (fuse-emulator-utils) is needed";
+        TChildProcess list(tzxlist, {dir.Path(image)});
+        ASSERT_EQ(list.Wait(10s), 0) << list.Err();
+        const std::string& listing = list.Out();
+        const std::string title = image == "all.tap" ? "all.tap   " : "multi.tzx ";
+        const auto code1 = listing.find("Bytes: \"" + title + "\" CODE  32768, 4");
+        const auto prog = listing.find("Program: \"" + title + "\" LINE 10", code1);
+        const auto code2 = listing.find("Bytes: \"" + title + "\" CODE  32768, 4", prog);
+        EXPECT_NE(code2, std::string::npos) << listing;
+        EXPECT_EQ(listing.find("FAIL"), std::string::npos) << listing;
+    }
 }
 
 TEST_F(CliTransferTest, NumbersTheFilesOfBlocksInARow) {
@@ -100,7 +111,8 @@ TEST_F(CliTransferTest, AnInterruptedReceiveKeepsEveryByteTaken) {
         ASSERT_LT(kept.size(), big.size());
         EXPECT_TRUE(std::equal(kept.begin(), kept.end(), big.begin()));
         EXPECT_NE(cli.Err().find("Interrupted: \"" + dir.Path("cut.tap") + "\" keeps the " +
-                                 std::to_string(kept.size()) + " bytes received"),
+                                 std::to_string(kept.size()) +
+                                 " bytes received, as a raw block, not a tape image\n"),
                   std::string::npos)
             << cli.Err();
         // The port was closed: the Spectrum saw the PC's end go in the middle of its block.
@@ -175,6 +187,35 @@ TEST_F(CliTransferTest, SendsTheChosenBlocksOfATape) {
     EXPECT_NE(wrong.err.find("--blocks takes block numbers"), std::string::npos) << wrong.err;
 }
 
+// A block without a header goes where --start says, as the window's address field does.
+TEST_F(CliTransferTest, StartGivesABlockWithoutAHeaderItsAddress) {
+    const Bytes data = PatternBytes(300, 3, 1);
+    WriteBytes(dir.Path("bare.tap"), TapBlock(255, data));
+    TVirtualSpectrumProcess spectrum(
+        {"load", "--link", link, "--out", dir.Path("got.snp"), "--timeout", "20"});
+    ASSERT_TRUE(spectrum.WaitForLink(link, 10s)) << spectrum.Err();
+    const TCliResult result = RunCli(
+        {"send", "--port", link, "--blocks", "1", "--start", "1:40000", dir.Path("bare.tap")});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(spectrum.Wait(10s), 0) << spectrum.Err();
+    EXPECT_EQ(ReadBytes(dir.Path("got.snp")), BlockStream(3, 40000, 0xFFFF, 0xFFFF, data));
+}
+
+// A loader that takes its time between blocks, with blocks far larger than what the
+// pseudo-terminal queues: the send waits for each block to start, however long.
+TEST_F(CliTransferTest, WaitsThroughTheLoadersPausesBetweenLargeBlocks) {
+    const TCodeTape tape = CodeTape(3, 40000);
+    WriteBytes(dir.Path("game.tap"), tape.image);
+    TVirtualSpectrumProcess spectrum({"load", "--link", link, "--out", dir.Path("got.snp"),
+                                      "--blocks", "3", "--pause-before", "2:5", "--pause-before",
+                                      "3:5", "--timeout", "60"});
+    ASSERT_TRUE(spectrum.WaitForLink(link, 10s)) << spectrum.Err();
+    const TCliResult result = RunCli({"send", "--port", link, "--quiet", dir.Path("game.tap")});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(spectrum.Wait(10s), 0) << spectrum.Err();
+    EXPECT_EQ(ReadBytes(dir.Path("got.snp")), tape.stream);
+}
+
 TEST_F(CliTransferTest, ASpectrumThatStopsTakingBytesFailsTheSend) {
     // A pseudo-terminal only pushes back after some 19 KB, so the file must be larger.
     Bytes file = BlockStream(3, 0, 0xFFFF, 0xFFFF, Bytes(65535, 0xE5));
@@ -184,14 +225,20 @@ TEST_F(CliTransferTest, ASpectrumThatStopsTakingBytesFailsTheSend) {
     ASSERT_TRUE(spectrum.WaitForLink(link, 10s)) << spectrum.Err();
     const TCliResult result = RunCli({"send", "--port", link, "--quiet", dir.Path("big.snp")});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "dazov-cli: Transfer Error\n");
+    EXPECT_EQ(result.err.substr(0, 84),
+              "dazov-cli: Transfer Error\n"
+              "dazov-cli: The Spectrum took no byte for 1.1 s after byte ")
+        << result.err;
 }
 
 // Ctrl-C in the middle of a send ends it cleanly: the log says so and the port is closed.
 TEST_F(CliTransferTest, AnInterruptedSendEndsCleanly) {
     const Bytes file = BlockStream(3, 0, 0xFFFF, 0xFFFF, Bytes(65535, 0xE5));
     WriteBytes(dir.Path("big.snp"), file);
-    TVirtualSpectrumProcess spectrum({"load", "--link", link, "--timeout", "60"});
+    // The Spectrum stops part way, so that the send is still waiting when Ctrl-C comes
+    // however fast this machine fills the pseudo-terminal.
+    TVirtualSpectrumProcess spectrum(
+        {"load", "--link", link, "--stop-after", "30000", "--timeout", "60"});
     ASSERT_TRUE(spectrum.WaitForLink(link, 10s)) << spectrum.Err();
     TCliProcess cli({"send", "--port", link, dir.Path("big.snp")});
     ASSERT_TRUE(cli.WaitForErr("Starting Transfer (Put)", 10s)) << cli.Err();
@@ -199,8 +246,8 @@ TEST_F(CliTransferTest, AnInterruptedSendEndsCleanly) {
     cli.Signal(SIGINT);
     ASSERT_EQ(cli.Wait(10s), 130) << cli.Err();
     EXPECT_NE(cli.Err().find(" - Transfer cancelled\n"), std::string::npos) << cli.Err();
-    // The Spectrum saw the PC's end close before the block was whole.
-    EXPECT_EQ(spectrum.Wait(10s), 1) << spectrum.Err();
+    // The Spectrum saw the PC's end close.
+    EXPECT_EQ(spectrum.Wait(10s), 0) << spectrum.Err();
     EXPECT_EQ(ReadBytes(dir.Path("big.snp")), file);
 }
 

@@ -135,7 +135,9 @@ TEST_F(TransferOverPtyTest, APeerThatStopsReadingEndsALargeSendWithTransferError
     const Bytes file = Block({0x03, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}, 65535);
     WriteBytes(dir.Path("big.snp"), file);
     SendFile(context, settings, dir.Path("big.snp"), false, uninterrupted);
-    EXPECT_EQ(view.Messages().back(), "Transfer Error");
+    const std::vector<std::string> messages = view.Messages();
+    EXPECT_EQ(messages[messages.size() - 2], "Transfer Error");
+    EXPECT_EQ(messages.back().substr(0, 47), "The Spectrum took no byte for 1.1 s after byte ");
     EXPECT_EQ(view.percent, "0%");
     EXPECT_FALSE(state.sending);
     EXPECT_FALSE(link.IsOpen());

@@ -100,7 +100,9 @@ TEST_F(VirtualSpectrumTest, ASpectrumThatStopsTakingBytesGivesATransferError) {
         {"load", "--link", linkPath, "--stop-after", "100", "--timeout", "60"});
     ASSERT_TRUE(spectrum.WaitForLink(linkPath, 10s)) << spectrum.Err();
     SendFile(context, settings, dir.Path("big.snp"), false, uninterrupted);
-    EXPECT_EQ(view.Messages().back(), "Transfer Error");
+    const std::vector<std::string> messages = view.Messages();
+    EXPECT_EQ(messages[messages.size() - 2], "Transfer Error");
+    EXPECT_EQ(messages.back().substr(0, 47), "The Spectrum took no byte for 1.1 s after byte ");
     EXPECT_FALSE(state.sending);
     EXPECT_FALSE(link.IsOpen());
     EXPECT_EQ(spectrum.Wait(10s), 0) << spectrum.Err();
@@ -146,7 +148,8 @@ TEST_F(VirtualSpectrumTest, PutsATapeWithItsLoaderRewrittenBlockAfterBlock) {
     const std::vector<TTapeRow> rows = TapeRows(ReadTapeImage(dir.Path("game.tap")));
     const TTapeSendPlan plan = PlanTapeSend(rows, {{{1, {}}, {2, {}}, {3, {}}}, true});
     EXPECT_EQ(
-        SendBlocks(context, settings, dir.Path("game.tap"), plan.notes, plan.blocks, uninterrupted),
+        SendBlocks(context, settings, dir.Path("game.tap"), plan.notes, plan.blocks, uninterrupted)
+            .end,
         TSendEnd::Completed);
     EXPECT_EQ(spectrum.Wait(10s), 0) << spectrum.Err();
     EXPECT_EQ(ReadBytes(dir.Path("got.snp")),

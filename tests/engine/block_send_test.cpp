@@ -101,16 +101,23 @@ TEST_F(BlockSendTest, SendsEachBlockAsASendOfItsOwnWaitingBeforeEachAfterTheFirs
 }
 
 TEST_F(BlockSendTest, OnlyTheFirstByteOfALaterBlockWaitsWithoutALimit) {
-    // 100 steps of the wait are far past the time-out of a byte.
+    // 100 steps of the wait are far past the time-out of a byte. A failed send says why
+    // after "Transfer Error".
+    const std::string stopped = " of this block: it stopped loading, or BREAK was pressed";
     const struct {
         const char* where;
         long at;
-        const char* end;
+        std::string end;
     } cases[] = {
-        {"first byte of block 1", 0, "Transfer Error"},
+        {"first byte of block 1", 0,
+         "The Spectrum took none of the 14 bytes of this block within 1.1 s: it is not "
+         "loading (type LOAD *\"b\" first), or BREAK was pressed"},
         {"first byte of block 2", block2, "Transfer completed"},
-        {"second byte of block 2", block2 + 1, "Transfer Error"},
-        {"a data byte of block 2", middleOfBlock2, "Transfer Error"},
+        {"second byte of block 2", block2 + 1,
+         "The Spectrum took no byte for 1.1 s after byte 1 of 6921" + stopped},
+        {"a data byte of block 2", middleOfBlock2,
+         "The Spectrum took no byte for 1.1 s after byte " +
+             std::to_string(middleOfBlock2 - block2) + " of 6921" + stopped},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
@@ -119,11 +126,15 @@ TEST_F(BlockSendTest, OnlyTheFirstByteOfALaterBlockWaitsWithoutALimit) {
         f.link.holdAt = c.at;
         f.link.holdSteps = 100;
         Send(f.uninterrupted);
-        const std::string last = f.view.Messages().back();
-        EXPECT_EQ(last.substr(0, last.find(" (")), c.end);
+        const auto messages = f.view.Messages();
+        const std::string last = messages.back();
+        const bool failed = last.rfind("The Spectrum", 0) == 0;
+        EXPECT_EQ(failed ? last : last.substr(0, last.find(" (")), c.end);
+        if (failed) {
+            EXPECT_EQ(messages[messages.size() - 2], "Transfer Error");
+        }
         const Bytes wire = Wire(blocks);
-        const Bytes expected =
-            last == "Transfer Error" ? Bytes(wire.begin(), wire.begin() + c.at) : wire;
+        const Bytes expected = failed ? Bytes(wire.begin(), wire.begin() + c.at) : wire;
         EXPECT_EQ(f.link.written, expected) << "each byte written once";
         ExpectIdle();
     }

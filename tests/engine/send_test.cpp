@@ -138,7 +138,11 @@ TEST_F(SendTest, FilesShorterThanAHeaderReportRateZero) {
 TEST_F(SendTest, RefusedByteIsATransferError) {
     f.link.acceptLimit = 30;
     SendFile(context, settings, File("x.snp", Pattern(500, 3)), false, uninterrupted);
-    EXPECT_EQ(f.view.Messages().back(), "Transfer Error");
+    const auto messages = f.view.Messages();
+    EXPECT_EQ(messages[messages.size() - 2], "Transfer Error");
+    EXPECT_EQ(messages.back(),
+              "The Spectrum took no byte for 1.1 s after byte 30 of 500 of this block: it "
+              "stopped loading, or BREAK was pressed");
     EXPECT_TRUE(f.view.selected.back());
     EXPECT_EQ(f.view.percent, "0%");
     EXPECT_EQ(f.view.position, 0);
@@ -153,24 +157,53 @@ TEST_F(SendTest, RefusedByteIsATransferError) {
 // typed LOAD *"b" yet must not be told the block arrived.
 TEST_F(SendTest, ARefusedLoaderOrMadeHeaderByteIsATransferError) {
     const Bytes screen = Pattern(6912, 0x11);
+    const std::string after = "The Spectrum took no byte for 1.1 s after byte ";
+    const std::string stopped = " of this block: it stopped loading, or BREAK was pressed";
     const struct {
         const char* name;
         Bytes file;
         long limit;
+        std::string reason;
     } cases[] = {
-        {"pic.scr", screen, 0},   // the first loader byte
-        {"pic.scr", screen, 19},  // the last loader byte
-        {"pic.scr", screen, 24},  // a byte of the made header
-        {"code.snp", Pattern(100, 3), 5},
+        // the first loader byte
+        {"pic.scr", screen, 0,
+         "The Spectrum took none of the 20 bytes of this block within 1.1 s: it is not "
+         "loading (type LOAD *\"b\" first), or BREAK was pressed"},
+        {"pic.scr", screen, 19, after + "19 of 20" + stopped},   // the last loader byte
+        {"pic.scr", screen, 24, after + "4 of 6921" + stopped},  // a byte of the made header
+        {"code.snp", Pattern(100, 3), 5, after + "5 of 20" + stopped},
     };
     for (const auto& c : cases) {
         f.link.acceptLimit = c.limit;
         f.link.written.clear();
         SendFile(context, settings, File(c.name, c.file), true, uninterrupted);
         EXPECT_EQ(f.link.written.size(), static_cast<std::size_t>(c.limit)) << c.limit;
-        EXPECT_EQ(f.view.Messages().back(), "Transfer Error") << c.limit;
+        const auto messages = f.view.Messages();
+        EXPECT_EQ(messages[messages.size() - 2], "Transfer Error") << c.limit;
+        EXPECT_EQ(messages.back(), c.reason);
         ExpectIdle();
     }
+}
+
+// A port that fails, or will not open, is named after "Transfer Error"; the error goes on
+// to the front end, which shows it (and the cure) in its own way.
+TEST_F(SendTest, APortThatFailsOrWillNotOpenIsTheReasonGiven) {
+    const std::string path = File("code.snp", Pattern(100, 3));
+    f.link.writeError = "WriteFile function failed (win error code: 5)";
+    EXPECT_THROW(SendFile(context, settings, path, false, uninterrupted), LinkError);
+    auto messages = f.view.Messages();
+    EXPECT_EQ(messages[messages.size() - 2], "Transfer Error");
+    EXPECT_EQ(messages.back(), "The port failed: WriteFile function failed (win error code: 5)");
+    ExpectIdle();
+
+    f.link.writeError.clear();
+    f.link.openError = "Unable to open com port (win error code: 13)\nThe cure: join dialout";
+    EXPECT_THROW(SendFile(context, settings, path, false, uninterrupted), PortError);
+    messages = f.view.Messages();
+    EXPECT_EQ(messages[messages.size() - 2], "Transfer Error");
+    EXPECT_EQ(messages.back(),
+              "The port ttyUSB0 would not open: Unable to open com port (win error code: 13)");
+    ExpectIdle();
 }
 
 TEST_F(SendTest, AStoppingControlCancelsTheSend) {

@@ -1,5 +1,6 @@
 #include "qt_serial_link.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "event_loop.h"
 #include "pty_peer.h"
 #include "temp_dir.h"
+#include "unseen_capacity.h"
 
 namespace {
 
@@ -51,7 +53,14 @@ class QtSerialLinkTest : public ::testing::Test {
     }
 
     // One byte through the engine's write, as a send makes it.
-    TByteResult Write(std::uint8_t byte) { return WriteByte(link, uninterrupted, byte); }
+    TByteResult Write(std::uint8_t byte) { return TByteWriter(link, uninterrupted).Write(byte); }
+
+    // One byte as the first of a block that may wait without a time limit.
+    TByteResult WriteWithoutLimit(ISendControl& control, std::uint8_t byte) {
+        TByteWriter writer(link, control);
+        writer.StartBlock(TBlockStart::WithoutLimit);
+        return writer.Write(byte);
+    }
 
     // Hands bytes over until the pseudo-terminal, whose peer does not read, pushes back.
     std::size_t FillUntilRefused() {
@@ -194,6 +203,20 @@ TEST_F(QtSerialLinkTest, BytesLeftUnreadAreNotAnnouncedAgainUntilMoreArrive) {
     EXPECT_EQ(announcements.back(), 3);
 }
 
+// What a port may hold after saying its bytes have gone: a chip's FIFO and the byte the
+// Interface 1's store may catch from it; nothing that can be bounded on a pseudo-terminal.
+TEST_F(QtSerialLinkTest, ThePortSaysHowMuchItMayHoldUnseen) {
+    link.Open(Settings());
+    EXPECT_EQ(link.UnseenCapacity(), std::nullopt);
+    const int device = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(device, 0);
+    EXPECT_EQ(UnseenCapacity(device, "pl2303"), 257u);
+    EXPECT_EQ(UnseenCapacity(device, "ch341"), 257u);
+    EXPECT_EQ(UnseenCapacity(device, "ftdi_sio"), 0u);
+    EXPECT_EQ(UnseenCapacity(device, ""), 0u);
+    ::close(device);
+}
+
 TEST_F(QtSerialLinkTest, AByteIsSentOnceAQuickPeerHasIt) {
     link.Open(Settings());
     Bytes sent;
@@ -246,7 +269,7 @@ TEST_F(QtSerialLinkTest, AByteWithoutATimeLimitWaitsAndIsWrittenOnce) {
         int steps = 0;
         Bytes got;
     } later(peer);
-    EXPECT_EQ(WriteByte(link, later, 0x33, TByteWait::WithoutLimit), TByteResult::Sent);
+    EXPECT_EQ(WriteWithoutLimit(later, 0x33), TByteResult::Sent);
     EXPECT_GE(later.steps, 30);
     for (Bytes chunk = peer.Read(65536, 200ms); !chunk.empty(); chunk = peer.Read(65536, 200ms)) {
         later.Take(chunk);
@@ -262,7 +285,7 @@ TEST_F(QtSerialLinkTest, AWaitingByteStoppedByTheControlIsDiscarded) {
         int steps = 0;
         bool KeepGoing() override { return ++steps < 3; }
     } stop;
-    EXPECT_EQ(WriteByte(link, stop, 0x44, TByteWait::WithoutLimit), TByteResult::Stopped);
+    EXPECT_EQ(WriteWithoutLimit(stop, 0x44), TByteResult::Stopped);
     EXPECT_EQ(stop.steps, 3);
     Bytes got;
     for (Bytes chunk = peer.Read(65536, 200ms); !chunk.empty(); chunk = peer.Read(65536, 200ms)) {

@@ -1,5 +1,7 @@
 #include "fakes.h"
 
+#include <cerrno>
+
 #include "errors.h"
 
 void TRecordingView::AppendLogLine(const std::string& line, bool select) {
@@ -29,14 +31,14 @@ void TFixedClock::Set(std::int64_t day, int hour, int minute, int second, int mi
 }
 
 void TFakeLink::Open(const TLineSettings& newSettings) {
-    if (!openError.empty()) throw TransferError(openError);
+    if (!openError.empty()) throw PortError(openError, EACCES);
     settings = newSettings;
     open = true;
     ++opens;
 }
 
 bool TFakeLink::HandOver(std::uint8_t byte, std::chrono::milliseconds) {
-    if (!writeError.empty()) throw TransferError(writeError);
+    if (!writeError.empty()) throw LinkError(writeError);
     written.push_back(byte);
     return true;
 }

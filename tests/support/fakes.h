@@ -67,8 +67,8 @@ class TFakeLink : public ISerialLink {
     int opens = 0;
     int closes = 0;
     TLineSettings settings;
-    std::string openError;              // non-empty: Open throws this
-    std::string writeError;             // non-empty: HandOver throws this
+    std::string openError;              // non-empty: Open throws this as a PortError
+    std::string writeError;             // non-empty: HandOver throws this as a LinkError
     std::string readError;              // non-empty: Read throws this
     long acceptLimit = -1;              // >= 0: bytes after this many are never sent
     std::string adapterWarning;         // what AdapterWarning says

@@ -135,3 +135,15 @@ Bytes PzxData(const Bytes& bytes, std::uint16_t zeroPulse, std::uint16_t onePuls
     PutWord(body, onePulse);
     return PzxBlock("DATA", Concat({body, bytes}));
 }
+
+TCodeTape CodeTape(unsigned count, std::uint16_t size) {
+    TCodeTape tape;
+    for (unsigned block = 0; block < count; ++block) {
+        const Bytes data = PatternBytes(size, 7 + block, block);
+        const Bytes header =
+            TapeHeaderData(3, "part" + std::to_string(block + 1), size, 32768, 32768);
+        tape.image = Concat({tape.image, TapBlock(0, header), TapBlock(255, data)});
+        tape.stream = Concat({tape.stream, BlockStream(3, 32768, 0xFFFF, 0xFFFF, data)});
+    }
+    return tape;
+}

@@ -33,3 +33,11 @@ Bytes PzxImage(const std::string& title, std::initializer_list<Bytes> blocks);
 Bytes PzxRomPilot();
 // A data block whose 0 and 1 bits are two pulses each of the given lengths.
 Bytes PzxData(const Bytes& bytes, std::uint16_t zeroPulse = 855, std::uint16_t onePulse = 1710);
+
+// A TAP image of count code blocks of size bytes each, at 32768, and what LOAD *"b"
+// reads when they are sent: the streams of the blocks, one after another.
+struct TCodeTape {
+    Bytes image;
+    Bytes stream;
+};
+TCodeTape CodeTape(unsigned count, std::uint16_t size);

@@ -8,9 +8,12 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <filesystem>
+#include <thread>
 
 #include "application_title.h"
 #include "form_fixture.h"
@@ -18,6 +21,10 @@
 #include "temp_dir.h"
 
 namespace {
+
+using namespace std::chrono_literals;
+
+constexpr char kWaiting[] = "Waiting for the Spectrum to SAVE *\"b\" (Esc stops waiting)";
 
 // Counts the paint events a widget receives.
 class TPaintCounter : public QObject {
@@ -105,7 +112,7 @@ TEST_F(FormTransfersTest, GetFileReadsTheSelectorsReceivesTheBlockAndReportsIt) 
     EXPECT_EQ(f.link.settings.baudRate, 19200);
     EXPECT_EQ(f.link.settings.bufferSize, 4096);
     EXPECT_EQ(QApplication::focusWidget(), f.Find<QWidget>("ListBox1"));
-    EXPECT_EQ(f.LogMessages(), std::vector<std::string>({path, "Initializing ttyUSB1"}));
+    EXPECT_EQ(f.LogMessages(), std::vector<std::string>({path, "Initializing ttyUSB1", kWaiting}));
 
     const Bytes stream = CodeStream(16384, 6912);
     Receive({stream.begin(), stream.begin() + 9 + 3456}, 1000);
@@ -119,12 +126,12 @@ TEST_F(FormTransfersTest, GetFileReadsTheSelectorsReceivesTheBlockAndReportsIt) 
     EXPECT_EQ(f.Percent(), "100%");
     EXPECT_EQ(f.Find<QProgressBar>("ProgressBar1")->value(), 6912);
     EXPECT_EQ(screenConversions, 1);
-    EXPECT_EQ(f.LogMessages(),
-              std::vector<std::string>(
-                  {path, "Initializing ttyUSB1", "Block Type      : 3", "Start Address   : 16384",
-                   "Number of Bytes : 6912", "Parameter 1     : 65535", "Parameter 2     : 65535",
-                   "Starting Transfer (Get)", "Transfer completed (0.00Kb/sec)",
-                   "Converting to SCR", "Conversion completed"}));
+    EXPECT_EQ(f.LogMessages(), std::vector<std::string>(
+                                   {path, "Initializing ttyUSB1", kWaiting, "Block Type      : 3",
+                                    "Start Address   : 16384", "Number of Bytes : 6912",
+                                    "Parameter 1     : 65535", "Parameter 2     : 65535",
+                                    "Starting Transfer (Get)", "Transfer completed (0.00Kb/sec)",
+                                    "Converting to SCR", "Conversion completed"}));
     EXPECT_EQ(f.LogLines().front(), QString::fromStdString("16/12/2026, 10:20:30 - " + path));
     const auto* list = f.Find<QListWidget>("ListBox1");
     EXPECT_EQ(list->currentRow(), list->count() - 1) << "the last line is the selected one";
@@ -145,7 +152,9 @@ TEST_F(FormTransfersTest, CancellingTheDialogStartsNothing) {
 
 TEST_F(FormTransfersTest, WhileReceivingGetFileAndPutFileAreRefusedByButtonAndKey) {
     StartGetFile("wait.snp");
+    Receive({3}, 1);
     Click("CmdGetFile");
+    f.form->FormKeyUp(Qt::Key_Escape);
     Click("CmdPutFile");
     f.form->FormKeyUp(Qt::Key_F2);
     f.form->FormKeyUp(Qt::Key_F3);
@@ -153,6 +162,29 @@ TEST_F(FormTransfersTest, WhileReceivingGetFileAndPutFileAreRefusedByButtonAndKe
     EXPECT_EQ(f.dialogs.openAsked, 0);
     EXPECT_TRUE(f.state.receiving);
     EXPECT_EQ(f.link.opens, 1);
+}
+
+// Until the Spectrum sends its first byte, Esc or Get File again stops the wait.
+TEST_F(FormTransfersTest, EscOrGetFileAgainStopsAGetFileThatWaits) {
+    const std::string older = dir.Path("older.snp");
+    WriteBytes(older, {1, 2, 3});
+    for (const bool byKey : {true, false}) {
+        SCOPED_TRACE(byKey ? "Esc" : "Get File");
+        for (const char* name : {"new.snp", "older.snp"}) {
+            StartGetFile(name);
+            if (byKey) {
+                f.form->FormKeyUp(Qt::Key_Escape);
+            } else {
+                Click("CmdGetFile");
+            }
+            EXPECT_FALSE(f.state.receiving);
+            EXPECT_FALSE(f.link.open);
+            EXPECT_EQ(f.LogMessages().back(), "Get File stopped");
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("new.snp")));
+        EXPECT_EQ(ReadBytes(older), (Bytes{1, 2, 3}));
+    }
+    EXPECT_EQ(f.dialogs.saveAsked, 4) << "a press that stops asks for no file";
 }
 
 TEST_F(FormTransfersTest, WhileSendingEveryTransferStartAndPortCloseIsRefused) {
@@ -192,7 +224,7 @@ TEST_F(FormTransfersTest, ASpeedOrBufferChangeClosesAnIdlePortForTheNextTransfer
 
     StartGetFile("second.snp");
     EXPECT_EQ(f.link.settings.baudRate, 2400);
-    EXPECT_EQ(f.LogMessages().back(), "Initializing ttyUSB1");
+    EXPECT_EQ(f.LogMessages().back(), kWaiting);
     Choose("CmbBufferSize", "1024");
     EXPECT_TRUE(f.link.open) << "refused while receiving";
     Receive(CodeStream(32768, 4), 100);
@@ -239,13 +271,39 @@ TEST_F(FormTransfersTest, PutFileSendsAScreenWithTheLoaderAheadAndReportsIt) {
     EXPECT_EQ(messages.back(), "Transfer completed (0.00Kb/sec)");
 }
 
+// A file LOAD *"b" cannot load goes only when the user says so; No is the default.
+TEST_F(FormTransfersTest, PutFileAsksBeforeSendingAFileWithoutABlockHeader) {
+    const std::string path = dir.Path("notes.txt");
+    const Bytes text = TextBytes("Not a Spectrum block at all");
+    WriteBytes(path, text);
+    for (const bool answer : {false, true}) {
+        SCOPED_TRACE(answer ? "Yes" : "No");
+        f.boxes.shown.clear();
+        f.boxes.answers = {answer};
+        f.dialogs.openAnswers.push_back(path);
+        Click("CmdPutFile");
+        ASSERT_EQ(f.boxes.shown.size(), 1u);
+        EXPECT_EQ(f.boxes.shown[0].kind, "question");
+        EXPECT_EQ(f.boxes.shown[0].ready, TDefaultAnswer::No);
+        EXPECT_EQ(f.boxes.shown[0].text.toStdString(),
+                  "notes.txt does not start with a block header: type 78, 29807 bytes "
+                  "announced, 18 follow; LOAD *\"b\" will not load it.\nSend it anyway?");
+        EXPECT_EQ(f.link.written, answer ? text : Bytes{});
+        EXPECT_EQ(f.link.opens, answer ? 1 : 0);
+    }
+}
+
 TEST_F(FormTransfersTest, ASpectrumThatStopsTakingBytesEndsTheSendWithTransferError) {
     const std::string path = dir.Path("long.snp");
     WriteBytes(path, CodeStream(32768, 500));
     f.dialogs.openAnswers.push_back(path);
     f.link.acceptLimit = 100;
     Click("CmdPutFile");
-    EXPECT_EQ(f.LogMessages().back(), "Transfer Error");
+    const std::vector<std::string> messages = f.LogMessages();
+    EXPECT_EQ(messages[messages.size() - 2], "Transfer Error");
+    EXPECT_EQ(messages.back(),
+              "The Spectrum took no byte for 1.1 s after byte 100 of 509 of this block: it stopped "
+              "loading, or BREAK was pressed");
     EXPECT_EQ(f.Percent(), "0%");
     EXPECT_FALSE(f.link.open);
     EXPECT_FALSE(f.state.sending);
@@ -335,24 +393,36 @@ TEST_F(FormTransfersTest, RepaintPendingNowPaintsWhatWaitsAndRunsNoOtherEvent) {
     EXPECT_TRUE(queuedRan);
 }
 
-TEST_F(FormTransfersTest, ASendShowsItsProgressWhileNoReceiveEventIsHandled) {
+// A single file goes as a tape does: the window redraws and takes its events while the
+// bytes go, and Cancel in the progress dialog stops the send in the middle of the file.
+TEST_F(FormTransfersTest, ASingleFileSendKeepsTheWindowLiveAndCancelStopsItMidFile) {
     const std::string path = dir.Path("code.snp");
-    WriteBytes(path, CodeStream(32768, 200));
+    const Bytes file = CodeStream(32768, 2000);
+    WriteBytes(path, file);
     f.dialogs.openAnswers.push_back(path);
     QApplication::processEvents();
     TPaintCounter percent(f.Find<QWidget>("LblPerCent"));
-    TPaintCounter log(f.Find<QListWidget>("ListBox1")->viewport());
-    bool receiveEventRan = false;
+    bool queuedEventRan = false;
     QMetaObject::invokeMethod(
-        f.form.get(), [&] { receiveEventRan = true; }, Qt::QueuedConnection);
-    int paintsSeenMidway = -1;
-    f.link.onWrite = [&] {
-        if (f.link.written.size() == 150) paintsSeenMidway = percent.paints;
-    };
-    f.form->CmdPutFileClick();
-    EXPECT_GT(paintsSeenMidway, 0) << "the percentage is repainted during the send";
-    EXPECT_GT(log.paints, 0);
-    EXPECT_FALSE(receiveEventRan);
+        f.form.get(), [&] { queuedEventRan = true; }, Qt::QueuedConnection);
+    // A line of about 1000 bytes a second.
+    f.link.onWrite = [] { std::this_thread::sleep_for(1ms); };
+    QTimer::singleShot(300, [this] {
+        EXPECT_TRUE(f.Find<QWidget>("SendProgress")->isVisible());
+        QTest::mouseClick(f.Find<QPushButton>("CancelSend"), Qt::LeftButton);
+    });
+    Click("CmdPutFile");
+    EXPECT_TRUE(queuedEventRan);
+    EXPECT_GT(percent.paints, 0);
+    EXPECT_EQ(f.LogMessages().back(), "Transfer cancelled");
+    EXPECT_GT(f.link.written.size(), 9u);
+    EXPECT_LT(f.link.written.size(), file.size());
+    EXPECT_EQ(
+        f.link.written,
+        Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(f.link.written.size())));
+    EXPECT_EQ(f.Find<QWidget>("SendProgress"), nullptr);
+    EXPECT_FALSE(f.state.sending);
+    EXPECT_FALSE(f.link.open);
 }
 
 }  // namespace

@@ -3,17 +3,22 @@
 // The dialogs are answered by the test.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "byte_streams.h"
 #include "fakes.h"
 #include "qt_serial_link.h"
 #include "send.h"
 #include "standard_conversions.h"
+#include "tape_block_dialog.h"
+#include "tape_builders.h"
 #include "temp_dir.h"
 #include "transfer_state.h"
 #include "ui_fakes.h"
@@ -82,13 +87,14 @@ TEST_F(FormVirtualSpectrumTest, GetFileStoresAScreenAsATapeImageWithItsScreenFil
     EXPECT_EQ(spectrum.Wait(10s), 0) << spectrum.Err();
 
     EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(
-        LogMessages(),
-        std::vector<std::string>(
-            {saved, "Initializing " + linkPath, "Block Type      : 3", "Start Address   : 16384",
-             "Number of Bytes : 6912", "Parameter 1     : 65535", "Parameter 2     : 65535",
-             "Starting Transfer (Get)", "Transfer completed (0.00Kb/sec)", "Converting to SCR",
-             "Conversion completed", "Converting to Tape Format", "Conversion completed"}));
+    EXPECT_EQ(LogMessages(),
+              std::vector<std::string>(
+                  {saved, "Initializing " + linkPath,
+                   "Waiting for the Spectrum to SAVE *\"b\" (Esc stops waiting)",
+                   "Block Type      : 3", "Start Address   : 16384", "Number of Bytes : 6912",
+                   "Parameter 1     : 65535", "Parameter 2     : 65535", "Starting Transfer (Get)",
+                   "Transfer completed (0.00Kb/sec)", "Converting to SCR", "Conversion completed",
+                   "Converting to Tape Format", "Conversion completed"}));
     EXPECT_EQ(Percent(), "100%");
     const auto* bar = form.findChild<QProgressBar*>("ProgressBar1");
     EXPECT_EQ(bar->value(), bar->maximum());
@@ -117,6 +123,32 @@ TEST_F(FormVirtualSpectrumTest, PutFileSendsAScreenBehindTheLoaderAndItsHeader) 
     EXPECT_EQ(LogMessages().back(), "Transfer completed (0.00Kb/sec)");
     EXPECT_EQ(Percent(), "100%");
     EXPECT_FALSE(state.sending);
+    EXPECT_FALSE(link.IsOpen());
+}
+
+// A loader that takes its time between blocks, with blocks far larger than what the
+// pseudo-terminal queues: the send waits for each block to start, however long.
+TEST_F(FormVirtualSpectrumTest, PutFileWaitsThroughTheLoadersPausesBetweenLargeBlocks) {
+    const TCodeTape tape = CodeTape(3, 40000);
+    WriteBytes(dir.Path("game.tap"), tape.image);
+    const std::string got = dir.Path("got.snp");
+    TVirtualSpectrumProcess spectrum({"load", "--link", linkPath, "--out", got, "--blocks", "3",
+                                      "--pause-before", "2:5", "--pause-before", "3:5", "--timeout",
+                                      "60"});
+    ASSERT_TRUE(spectrum.WaitForLink(linkPath, 10s)) << spectrum.Err();
+    dialogs.openAnswers.push_back(dir.Path("game.tap"));
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<TTapeBlockDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("SendTape"), Qt::LeftButton);
+    });
+    QTest::mouseClick(form.findChild<QWidget*>("CmdPutFile"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.sending; }, 40000));
+    EXPECT_EQ(spectrum.Wait(10s), 0) << spectrum.Err();
+
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(ReadBytes(got), tape.stream);
+    EXPECT_EQ(LogMessages().back().substr(0, 18), "Transfer completed");
     EXPECT_FALSE(link.IsOpen());
 }
 

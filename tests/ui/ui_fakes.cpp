@@ -21,8 +21,10 @@ void TRecordingBoxes::ShowWarning(QWidget* parent, const QString& caption, const
     shown.push_back({"warning", caption, text, parent, parent != nullptr && parent->isVisible()});
 }
 
-bool TRecordingBoxes::AskYesNo(QWidget* parent, const QString& caption, const QString& text) {
-    shown.push_back({"question", caption, text, parent, parent != nullptr && parent->isVisible()});
+bool TRecordingBoxes::AskYesNo(QWidget* parent, const QString& caption, const QString& text,
+                               TDefaultAnswer ready) {
+    shown.push_back(
+        {"question", caption, text, parent, parent != nullptr && parent->isVisible(), ready});
     if (answers.empty()) return false;
     const bool answer = answers.front();
     answers.pop_front();

@@ -20,12 +20,14 @@ class TRecordingBoxes : public IMessageBoxes {
         QString text;
         QWidget* parent = nullptr;
         bool parentVisible = false;
+        TDefaultAnswer ready = TDefaultAnswer::Yes;  // a question's default answer
     };
 
     void ShowError(QWidget* parent, const QString& caption, const QString& text) override;
     void ShowWarning(QWidget* parent, const QString& caption, const QString& text) override;
     // Recorded as "question"; each takes the next answer (none left = No).
-    bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) override;
+    bool AskYesNo(QWidget* parent, const QString& caption, const QString& text,
+                  TDefaultAnswer answer) override;
 
     // Recorded as "replace"; each takes the next answer (none left = Replace).
     TReplaceAnswer AskReplace(QWidget* parent, const QString& caption, const QString& text,
