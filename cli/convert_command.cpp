@@ -16,6 +16,7 @@
 #include "file_name.h"
 #include "headerless_file.h"
 #include "locale_clock.h"
+#include "machine_snapshot_commands.h"
 #include "output_file.h"
 #include "replacement_file.h"
 #include "screen_file.h"
@@ -180,6 +181,7 @@ int ConvertCartridge(const TCliOptions& options, const std::string& extension) {
 
 int RunConvert(const TCliOptions& options, TConsoleView& view) {
     const std::string& input = options.files[0];
+    if (IsMachineSnapshotPath(input)) return RunMachineSnapshotConvert(options, view);
     const std::string& output = options.files[1];
     const std::string extension = UpperExtension(output);
     CheckOptions(options, extension);

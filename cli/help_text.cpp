@@ -65,7 +65,9 @@ constexpr char kSend[] =
 
 Sends FILE to a Spectrum waiting in LOAD *"b", byte by byte, as Put File does: a
 snapshot file as it is, a 6912-byte .scr file behind a screen header made for it, a
-tape image block by block, its BASIC loader made to load from the serial line.
+tape image block by block, its BASIC loader made to load from the serial line, a
+machine snapshot (.z80, .sna, .szx) whole, through a loader of its own, after its
+summary.
 
   --port PORT    a name from 'dazov-cli ports' (ttyUSB0) or a path (/dev/ttyUSB0)
   --baud N       the speed, as set on the Spectrum
@@ -94,7 +96,8 @@ Turns INPUT into OUTPUT. INPUT is any Spectrum file:
                  into OUTPUT's name would have made;
   a 6912-byte .scr file, taken as a screen;
   any file of bytes, with --start, taken as code (Bytes) loaded there;
-  a tape image (.tap, .tzx, .pzx): whole into .tap or .tzx, or one block with --block.
+  a tape image (.tap, .tzx, .pzx): whole into .tap or .tzx, or one block with --block;
+  a machine snapshot (.z80, .sna, .szx): the screen it shows, into .scr or .png.
 OUTPUT's extension chooses:
   .tap, .tzx     a tape image, the blocks named after OUTPUT (or --name)
   .snp, .dazov   a snapshot: the block's header and data, as a receive keeps them
@@ -122,7 +125,8 @@ constexpr char kInfo[] = R"(Usage: dazov-cli info [--list] FILE
 Shows what FILE holds: a snapshot's header as the activity log writes it, and its kind;
 a 6912-byte .scr file as the screen it is; a tape image's blocks, numbered for
 'dazov-cli send --blocks', with its text and archive notes; a microdrive cartridge
-image's (.mdr) files and the state of each of its sectors.
+image's (.mdr) files and the state of each of its sectors; a machine snapshot's machine, registers, border and
+what a send could not keep.
 
   --list         print a program's listing as well
 )";

@@ -9,6 +9,7 @@
 #include "exit_codes.h"
 #include "file_kinds.h"
 #include "foreign_file.h"
+#include "machine_snapshot_commands.h"
 #include "snapshot_file.h"
 #include "source_file.h"
 #include "tape_choice.h"
@@ -40,6 +41,7 @@ void ListTo(const std::string& path, std::ostream& out) {
 
 int RunInfo(const TCliOptions& options, std::ostream& out) {
     const std::string& path = options.files[0];
+    if (IsMachineSnapshotPath(path)) return RunMachineSnapshotInfo(options, out);
     if (IsCartridgeImagePath(path)) {
         if (options.list) ThrowUsage("--list takes a program snapshot, not a cartridge image");
         const TCartridgeImage image = ReadCartridgeImage(path);

@@ -12,6 +12,7 @@
 #include "qt_serial_link.h"
 #include "send.h"
 #include "snapshot_file.h"
+#include "snapshot_send.h"
 #include "source_file.h"
 #include "tape_choice.h"
 
@@ -39,6 +40,20 @@ void CheckSendable(const std::string& path, bool raw) {
     }
 }
 
+// A machine snapshot is read and its load planned before the port is touched.
+TSnapshotLoad PlanMachineSnapshot(const std::string& path, std::vector<std::string>& summary,
+                                  int baud) {
+    try {
+        const TMachineSnapshot snapshot = ReadMachineSnapshot(path);
+        TSnapshotLoad load = PlanSnapshotLoad(snapshot);
+        summary = SnapshotSummary(snapshot, load, baud);
+        summary.push_back("On the Spectrum type " + SnapshotLoadCommand(baud) + ".");
+        return load;
+    } catch (const TransferError& error) {
+        ThrowUsage(error.what());
+    }
+}
+
 }  // namespace
 
 int RunSend(const TCliOptions& options, TConsoleView& view) {
@@ -50,10 +65,17 @@ int RunSend(const TCliOptions& options, TConsoleView& view) {
             path + " OUT.tzx");
     }
     const bool tape = IsTapeImagePath(path);
+    const bool machineSnapshot = IsMachineSnapshotPath(path);
     if (!tape && (options.blocks || options.keepLoader || !options.starts.empty())) {
         ThrowUsage("--blocks, --start and --keep-loader go with a tape image");
     }
-    if (!tape) CheckSendable(path, options.raw);
+    if (machineSnapshot && (options.autoload || options.raw)) {
+        ThrowUsage("--autoload and --raw do not go with a snapshot");
+    }
+    std::vector<std::string> summary;
+    const TSnapshotLoad load =
+        machineSnapshot ? PlanMachineSnapshot(path, summary, options.baud) : TSnapshotLoad{};
+    if (!tape && !machineSnapshot) CheckSendable(path, options.raw);
     // A tape is read, and the blocks chosen and planned, before the port is touched.
     const TTapeSendPlan plan = tape ? PlanChosenRows(ReadTapeListing(path).rows, options.blocks,
                                                      options.starts, options.keepLoader)
@@ -70,7 +92,10 @@ int RunSend(const TCliOptions& options, TConsoleView& view) {
     TSendOutcome outcome;
     try {
         TInterruptibleSend control;
-        if (tape) {
+        if (machineSnapshot) {
+            outcome =
+                SendBlocks(context, settings, path, summary, SnapshotSendBlocks(load), control);
+        } else if (tape) {
             outcome = SendBlocks(context, settings, path, plan.notes, plan.blocks, control);
         } else {
             outcome = SendFile(context, settings, path, options.autoload, control);

@@ -14,7 +14,7 @@ constexpr char kSnapshotHelp[] = "a snapshot: header and data as they travelled"
 constexpr char kTapeHelp[] = "a TAP or TZX tape image";
 
 // Adding a kind of file is adding a row here.
-constexpr std::array<TFileKind, 8> kFileKinds = {{
+constexpr std::array<TFileKind, 11> kFileKinds = {{
     {".snp", TSaveFormat::Snapshot, TSendKind::BlockFile, "Dazov Snapshot Files",
      "Dazov Snapshot Files", kSnapshotHelp},
     {".dazov", TSaveFormat::Snapshot, TSendKind::BlockFile, "Dazov Snapshot Files",
@@ -23,6 +23,9 @@ constexpr std::array<TFileKind, 8> kFileKinds = {{
     {".tap", TSaveFormat::Tap, TSendKind::TapeImage, "TAP Files", "Tape Images", kTapeHelp},
     {".tzx", TSaveFormat::Tzx, TSendKind::TapeImage, "TZX Files", "Tape Images", kTapeHelp},
     {".pzx", TSaveFormat::Snapshot, TSendKind::TapeImage, "", "Tape Images", kSnapshotHelp},
+    {".z80", TSaveFormat::Snapshot, TSendKind::MachineSnapshot, "", "Snapshots", ""},
+    {".sna", TSaveFormat::Snapshot, TSendKind::MachineSnapshot, "", "Snapshots", ""},
+    {".szx", TSaveFormat::Snapshot, TSendKind::MachineSnapshot, "", "Snapshots", ""},
     {".hls", TSaveFormat::Headerless, TSendKind::BlockFile, "Headerless Snapshot Files", "",
      "the data alone"},
     // Read whole by the window's Get File or dazov-cli cartridge, never by a receive.
@@ -81,6 +84,11 @@ TSaveFormat SaveFormatOf(const std::string& path) {
 bool IsTapeImagePath(const std::string& path) {
     const TFileKind* kind = KindOf(path);
     return kind != nullptr && kind->send == TSendKind::TapeImage;
+}
+
+bool IsMachineSnapshotPath(const std::string& path) {
+    const TFileKind* kind = KindOf(path);
+    return kind != nullptr && kind->send == TSendKind::MachineSnapshot;
 }
 
 bool IsCartridgeImagePath(const std::string& path) {

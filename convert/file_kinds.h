@@ -15,10 +15,11 @@ enum class TSaveFormat {
 
 // What a send does with a file, chosen by its extension (and, for a screen, its size).
 enum class TSendKind {
-    BlockFile,   // its first 9 bytes are the block header, the rest the data
-    BareScreen,  // 6912 screen bytes, sent behind a screen header made on the fly
-    TapeImage,   // read as a tape, its chosen blocks sent one after another
-    Cartridge,   // a microdrive cartridge image: never sent, converted to a tape instead
+    BlockFile,        // its first 9 bytes are the block header, the rest the data
+    BareScreen,       // 6912 screen bytes, sent behind a screen header made on the fly
+    TapeImage,        // read as a tape, its chosen blocks sent one after another
+    Cartridge,        // a microdrive cartridge image: never sent, converted to a tape instead
+    MachineSnapshot,  // a whole machine (.z80, .sna, .szx), restored by a loader of ours
 };
 
 // One extension the program knows. Rows with the same filter name share one dialog filter.
@@ -33,6 +34,7 @@ struct TFileKind {
 
 TSaveFormat SaveFormatOf(const std::string& path);
 bool IsTapeImagePath(const std::string& path);
+bool IsMachineSnapshotPath(const std::string& path);
 // An .mdr microdrive cartridge image: what a cartridge read writes.
 bool IsCartridgeImagePath(const std::string& path);
 bool IsTapeSaveFormat(TSaveFormat format);

@@ -11,7 +11,7 @@ namespace {
 void CheckBlocks(const std::vector<TOutgoingBlock>& blocks) {
     if (blocks.empty()) throw TransferError("No block to send");
     for (const TOutgoingBlock& block : blocks) {
-        if (block.data.size() != block.header.Length()) {
+        if (!block.headerless && block.data.size() != block.header.Length()) {
             throw TransferError("A block of " + std::to_string(block.data.size()) +
                                 " bytes under a header announcing " +
                                 std::to_string(block.header.Length()));
@@ -35,7 +35,9 @@ bool SendEach(TTransferContext& context, TSendSession& session,
         const std::vector<std::uint8_t>& data = blocks[i].data;
         std::size_t next = 0;
         const TBlockStart start = i == 0 ? TBlockStart::WithinTimeout : TBlockStart::WithoutLimit;
-        if (!session.SendBlock(blocks[i].header, start, [&] { return data[next++]; })) {
+        if (blocks[i].headerless) {
+            if (!session.SendStream(data, start)) return false;
+        } else if (!session.SendBlock(blocks[i].header, start, [&] { return data[next++]; })) {
             return false;
         }
     }

@@ -48,6 +48,27 @@ std::string SendEndMessage(const TSendOutcome& outcome) {
     return "";
 }
 
+bool TSendSession::SendStream(const std::vector<std::uint8_t>& bytes, TBlockStart start) {
+    TTransferState& state = context_.state;
+    TActivityLog& log = context_.log;
+    log.LogMessage("Loader data: " + std::to_string(bytes.size()) + " bytes", true);
+    log.SetProgressMaximum(static_cast<int>(bytes.size()));
+    state.byteCount = 0;
+    log.ProgressReset();
+    // The loader takes each byte through the ROM as LOAD *"b" takes a block's.
+    StartBlock(start, bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (!Write(bytes[i])) return false;
+        if (i == 0) {
+            log.StartClock(state);
+            headerComplete_ = true;
+        }
+        ++state.byteCount;
+        log.ProgressStep(state.byteCount);
+    }
+    return true;
+}
+
 TSendEnd TSendSession::Failure() const {
     return failure_ == TByteResult::Stopped ? TSendEnd::Stopped : TSendEnd::NotTaken;
 }

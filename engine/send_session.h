@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "block_header.h"
 #include "byte_write.h"
@@ -56,6 +57,10 @@ class TSendSession {
         }
         return true;
     }
+
+    // Bytes for a loader of ours that runs on the Spectrum and takes them as they come:
+    // no header, "Loader data: N bytes" logged, the progress and the clock following them.
+    bool SendStream(const std::vector<std::uint8_t>& bytes, TBlockStart start);
 
     // The end a send that stopped early has come to, and why, in the user's words.
     TSendEnd Failure() const;

@@ -21,12 +21,15 @@
 #include "event_loop_send_control.h"
 #include "file_kinds.h"
 #include "log_list.h"
+#include "machine_snapshot.h"
 #include "port_rules.h"
 #include "receive.h"
 #include "screen_in_file.h"
 #include "screen_preview.h"
 #include "send.h"
 #include "send_progress_dialog.h"
+#include "snapshot_send.h"
+#include "snapshot_send_dialog.h"
 #include "standard_conversions.h"
 #include "tape_block_dialog.h"
 #include "tape_reader.h"
@@ -171,6 +174,7 @@ void TFormMain::CmdPutFileClick() {
             "(dazov-cli convert NAME.mdr NAME.tzx)");
     }
     if (IsTapeImagePath(*path)) return PutTape(*path);
+    if (IsMachineSnapshotPath(*path)) return PutMachineSnapshot(*path);
     if (!SendWithoutBlockHeaderAgreed(*path)) return;
     const bool autoload = ChkAutoLoader->isChecked();
     const QString text = tr("Sending %1 to the Spectrum.").arg(FileNameOf(*path));
@@ -203,6 +207,24 @@ void TFormMain::PutTape(const std::string& path) {
     RunLiveSend(tr("Sending"), text, [&](ISendControl& control) {
         const TTapeSendPlan plan = PlanTapeSend(rows, choice);
         SendBlocks(context_, LineSettings(), path, plan.notes, plan.blocks, control);
+    });
+}
+
+// A machine snapshot is shown with its screen and summary before it goes; its load takes
+// seconds to minutes, so it runs live as a tape does.
+void TFormMain::PutMachineSnapshot(const std::string& path) {
+    const TMachineSnapshot snapshot = ReadMachineSnapshot(path);
+    const TSnapshotLoad load = PlanSnapshotLoad(snapshot);
+    const int baud = LineSettings().baudRate;
+    const std::vector<std::string> summary = SnapshotSummary(snapshot, load, baud);
+    TSnapshotSendDialog dialog(this, path, snapshot.DisplayedScreen(), summary,
+                               SnapshotLoadCommand(baud));
+    if (dialog.exec() != QDialog::Accepted) return;
+    const QString text = tr("Sending %1 to the Spectrum.\n"
+                            "The activity log shows the bootstrap, the loader and its data.")
+                             .arg(FileNameOf(path));
+    RunLiveSend(tr("Sending"), text, [&](ISendControl& control) {
+        SendBlocks(context_, LineSettings(), path, summary, SnapshotSendBlocks(load), control);
     });
 }
 

@@ -38,9 +38,10 @@ TEST(FileKinds, DialogFiltersGroupTheRowsInTheirOrder) {
               (std::vector<std::string>{"Dazov Snapshot Files (*.snp;*.dazov)", "TAP Files (*.tap)",
                                         "TZX Files (*.tzx)", "Headerless Snapshot Files (*.hls)",
                                         "Microdrive cartridge (*.mdr)"}));
-    EXPECT_EQ(OpenDialogFilters(), (std::vector<std::string>{"Dazov Snapshot Files (*.snp;*.dazov)",
-                                                             "Screen Files (*.scr)",
-                                                             "Tape Images (*.tap;*.tzx;*.pzx)"}));
+    EXPECT_EQ(OpenDialogFilters(),
+              (std::vector<std::string>{"Dazov Snapshot Files (*.snp;*.dazov)",
+                                        "Screen Files (*.scr)", "Tape Images (*.tap;*.tzx;*.pzx)",
+                                        "Snapshots (*.z80;*.sna;*.szx)"}));
 }
 
 TEST(FileKinds, ReceiveHelpNamesEverySaveFormat) {

@@ -64,7 +64,8 @@ TEST_F(FileDialogsTest, TheOpenDialogIsSetUpAsDesigned) {
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
     EXPECT_EQ(dialog->nameFilters(),
               QStringList({"Dazov Snapshot Files (*.snp;*.dazov)", "Screen Files (*.scr)",
-                           "Tape Images (*.tap;*.tzx;*.pzx)", "All Files (*.*)"}));
+                           "Tape Images (*.tap;*.tzx;*.pzx)", "Snapshots (*.z80;*.sna;*.szx)",
+                           "All Files (*.*)"}));
     EXPECT_EQ(ShownPatterns(*dialog), QStringList({"*.snp", "*.dazov"}));
     EXPECT_EQ(dialog->findChild<QLineEdit*>("fileNameEdit")->text(), "*.snp;*.dazov");
     EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));

@@ -1,0 +1,105 @@
+// dazov-cli with a machine snapshot: info describes it, convert draws or extracts its
+// screen, send shows the summary and then puts on the line the bootstrap, the loader and
+// the stream the loader reads, exactly as planned.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "cli_process.h"
+#include "machine_snapshot_builders.h"
+#include "pty_peer.h"
+#include "snapshot_send.h"
+#include "temp_dir.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<std::uint8_t> LineBytes(const std::vector<TOutgoingBlock>& blocks) {
+    std::vector<std::uint8_t> bytes;
+    for (const TOutgoingBlock& block : blocks) {
+        if (!block.headerless) {
+            bytes.insert(bytes.end(), block.header.bytes.begin(), block.header.bytes.end());
+        }
+        bytes.insert(bytes.end(), block.data.begin(), block.data.end());
+    }
+    return bytes;
+}
+
+TEST(CliSnapshotSend, ShowsTheSummaryThenSendsBootstrapLoaderAndStream) {
+    TTempDir dir;
+    const std::string path = dir.Path("game.z80");
+    WriteBytes(path,
+               MachineSnapshotFileBytes(SampleMachineSnapshot(TMachineModel::Spectrum48K), ".z80"));
+    const std::vector<std::uint8_t> expected =
+        LineBytes(SnapshotSendBlocks(PlanSnapshotLoad(ReadMachineSnapshot(path))));
+
+    TPtyPeer peer;
+    TCliResult result{};
+    std::thread cli([&] {
+        result = RunCli({"send", "--port", peer.PortPath(), "--baud", "19200", path});
+    });
+    const std::vector<std::uint8_t> line = peer.Read(expected.size(), 25s);
+    cli.join();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(line, expected);
+    // The log goes where the errors go; the standard output stays for data.
+    for (const char* shown :
+         {"Machine: 48K Spectrum", "Resumes at 8123 with SP F000, IM 1, interrupts enabled",
+          "bytes below the stack pointer", "On the Spectrum type FORMAT \"b\";19200: LOAD *\"b\".",
+          "Loader data: ", "Transfer completed"}) {
+        EXPECT_NE(result.err.find(shown), std::string::npos) << shown << " in\n" << result.err;
+    }
+}
+
+TEST(CliSnapshotSend, RefusesASnapshotThatCouldNotRunBeforeTouchingThePort) {
+    TTempDir dir;
+    const std::string path = dir.Path("plus3.z80");
+    WriteBytes(path, MachineSnapshotFileBytes(SampleMachineSnapshot(TMachineModel::Spectrum128K),
+                                              ".z80", {LIBSPECTRUM_MACHINE_PLUS3}));
+    const TCliResult result = RunCli({"send", "--port", dir.Path("no-such-port"), path});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find("+2A/+3 memory paging"), std::string::npos) << result.err;
+}
+
+// The sample's RAM has no run of equal bytes and its stack lies in the paged bank.
+TEST(CliSnapshotInfo, DescribesTheMachineAndWhatCannotBeKept) {
+    TTempDir dir;
+    TMachineSnapshot snapshot = SampleMachineSnapshot(TMachineModel::Spectrum128K);
+    snapshot.registers.iff2 = false;
+    WriteBytes(dir.Path("game.szx"), MachineSnapshotFileBytes(snapshot, ".szx"));
+    const TCliResult result = RunCli({"info", dir.Path("game.szx")});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    for (const char* shown :
+         {"Machine         : 128K Spectrum or +2\n", "PC              : 33059 (0x8123)\n",
+          "SP              : 61440 (0xF000)\n", "Interrupt mode  : 1\n",
+          "Interrupts      : enabled\n", "Border          : 2\n", "Port 0x7FFD     : 19\n",
+          "Cannot be kept  : The snapshot was taken inside a non-maskable interrupt",
+          "Cannot be sent  : The snapshot leaves the loader no place for its last stage"}) {
+        EXPECT_NE(result.out.find(shown), std::string::npos) << shown << " in\n" << result.out;
+    }
+}
+
+TEST(CliSnapshotConvert, DrawsOrExtractsTheScreenItShows) {
+    TTempDir dir;
+    TMachineSnapshot snapshot = SampleMachineSnapshot(TMachineModel::Spectrum128K);
+    snapshot.pagingPort = 0x08;  // the second screen, in bank 7
+    WriteBytes(dir.Path("game.z80"), MachineSnapshotFileBytes(snapshot, ".z80"));
+
+    EXPECT_EQ(RunCli({"convert", dir.Path("game.z80"), dir.Path("game.scr")}).exitCode, 0);
+    EXPECT_EQ(ReadBytes(dir.Path("game.scr")), snapshot.DisplayedScreen());
+    EXPECT_EQ(snapshot.DisplayedScreen()[0], snapshot.banks[7][0]);
+
+    const TCliResult png =
+        RunCli({"convert", "--scale", "2", dir.Path("game.z80"), dir.Path("game.png")});
+    EXPECT_EQ(png.exitCode, 0) << png.err;
+    const std::vector<std::uint8_t> picture = ReadBytes(dir.Path("game.png"));
+    ASSERT_GT(picture.size(), 8u);
+    EXPECT_EQ(picture[1], 'P');
+
+    const TCliResult tap = RunCli({"convert", dir.Path("game.z80"), dir.Path("game.tap")});
+    EXPECT_EQ(tap.exitCode, 2);
+    EXPECT_NE(tap.err.find("OUTPUT's extension is .png or .scr"), std::string::npos) << tap.err;
+}
+
+}  // namespace

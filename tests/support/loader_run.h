@@ -1,0 +1,40 @@
+#pragma once
+// A Spectrum on libz80ex that takes a snapshot load as a real one would after LOAD *"b":
+// the first stage in place, the Interface 1's byte input answered from the stream, a frame
+// interrupt whose handler writes the system variables as the ROM's does, and for a 128K
+// machine the banks behind port 0x7FFD and the AY's registers.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "machine_snapshot.h"
+#include "snapshot_load.h"
+#include "z80_machine.h"
+
+class TLoaderRun {
+  public:
+    explicit TLoaderRun(bool is128K);
+
+    // Runs the load until the snapshot's program is about to run its first instruction at
+    // resumeAt; false when it does not get there.
+    bool Run(const TSnapshotLoad& load, std::uint16_t resumeAt);
+
+    TZ80Machine machine;
+    // The RAM banks as the machine holds them (a 48K machine uses 5, 2 and 0).
+    std::array<TMemoryBank, 8> Banks();
+    int pagedBank = 0;
+    std::uint8_t pagingPort = 0;
+    bool pagingLocked = false;
+    std::uint8_t ulaOutput = 0;
+    std::array<std::uint8_t, 16> soundRegisters{};
+    std::uint8_t soundRegisterSelected = 0;
+    // Stream bytes the loader took, and T-states it spent outside the byte input.
+    std::size_t bytesTaken = 0;
+
+  private:
+    void Page(std::uint8_t value);
+    void WritePort(std::uint16_t port, std::uint8_t value);
+
+    bool is128K_;
+    std::array<TMemoryBank, 8> banks_{};
+};

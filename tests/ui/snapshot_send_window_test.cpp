@@ -1,0 +1,94 @@
+// Put File with a machine snapshot: the dialog with its screen and summary, then the send
+// that keeps the window live.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "form_fixture.h"
+#include "machine_snapshot_builders.h"
+#include "screen_view.h"
+#include "snapshot_send.h"
+#include "snapshot_send_dialog.h"
+#include "temp_dir.h"
+
+namespace {
+
+template <typename Widget>
+Widget* Child(QWidget* parent, const char* name) {
+    auto* widget = parent->findChild<Widget*>(name);
+    if (widget == nullptr) ADD_FAILURE() << "no " << name;
+    return widget;
+}
+
+class SnapshotSendWindowTest : public ::testing::Test {
+  protected:
+    SnapshotSendWindowTest() {
+        f.ShowActive();
+        snapshot = SampleMachineSnapshot(TMachineModel::Spectrum48K);
+        FillLikeAGame(snapshot, 5);
+        WriteBytes(path, MachineSnapshotFileBytes(snapshot, ".z80"));
+    }
+
+    // Puts the snapshot, answering its dialog, once it is up, by pressing the named button
+    // after checking what it shows.
+    void PutSnapshot(const char* button) {
+        f.dialogs.openAnswers.push_back(path);
+        QTimer::singleShot(0, [button] {
+            auto* dialog = qobject_cast<TSnapshotSendDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_NE(dialog->findChild<TScreenView*>("SnapshotScreen"), nullptr);
+            const QString summary = Child<QLabel>(dialog, "SnapshotSummary")->text();
+            EXPECT_TRUE(summary.startsWith("Machine: 48K Spectrum\nResumes at 8123 with SP F000"))
+                << summary.toStdString();
+            EXPECT_TRUE(summary.contains("22 bytes below the stack pointer"))
+                << summary.toStdString();
+            EXPECT_EQ(Child<QLabel>(dialog, "SnapshotHint")->text(),
+                      "On the Spectrum type FORMAT \"b\";9600: LOAD *\"b\", then press Send.");
+            QTest::mouseClick(Child<QPushButton>(dialog, button), Qt::LeftButton);
+        });
+        QTest::mouseClick(f.Find<QWidget>("CmdPutFile"), Qt::LeftButton);
+    }
+
+    TTempDir dir;
+    std::string path = dir.Path("game.z80");
+    TMachineSnapshot snapshot;
+    TFormFixture f;
+};
+
+TEST_F(SnapshotSendWindowTest, SendPutsBootstrapLoaderAndStreamOnTheLine) {
+    PutSnapshot("SendSnapshot");
+    std::vector<std::uint8_t> expected;
+    for (const TOutgoingBlock& block : SnapshotSendBlocks(PlanSnapshotLoad(snapshot))) {
+        if (!block.headerless) {
+            expected.insert(expected.end(), block.header.bytes.begin(), block.header.bytes.end());
+        }
+        expected.insert(expected.end(), block.data.begin(), block.data.end());
+    }
+    EXPECT_EQ(f.link.written, expected);
+    EXPECT_EQ(f.LogMessages().back(), "Transfer completed (0.00Kb/sec)");
+    EXPECT_FALSE(f.state.sending);
+    EXPECT_FALSE(f.link.open);
+}
+
+TEST_F(SnapshotSendWindowTest, CancelSendsNothingAndARefusedSnapshotSaysWhy) {
+    PutSnapshot("CancelSnapshot");
+    EXPECT_EQ(f.link.opens, 0);
+    EXPECT_TRUE(f.LogLines().empty());
+
+    const std::string plus3 = dir.Path("plus3.z80");
+    WriteBytes(plus3, MachineSnapshotFileBytes(SampleMachineSnapshot(TMachineModel::Spectrum128K),
+                                               ".z80", {LIBSPECTRUM_MACHINE_PLUS3}));
+    f.dialogs.openAnswers.push_back(plus3);
+    QTest::mouseClick(f.Find<QWidget>("CmdPutFile"), Qt::LeftButton);
+    ASSERT_EQ(f.boxes.shown.size(), 1u);
+    EXPECT_EQ(f.boxes.shown[0].kind, "error");
+    EXPECT_TRUE(f.boxes.shown[0].text.contains("+2A/+3 memory paging"))
+        << f.boxes.shown[0].text.toStdString();
+    EXPECT_EQ(f.link.opens, 0);
+}
+
+}  // namespace
