@@ -1,15 +1,13 @@
 #include "send_command.h"
 
 #include <filesystem>
-#include <memory>
 
 #include "block_header_check.h"
 #include "block_send.h"
 #include "exit_codes.h"
 #include "file_kinds.h"
 #include "interrupt_watch.h"
-#include "locale_clock.h"
-#include "qt_serial_link.h"
+#include "port_transfer.h"
 #include "send.h"
 #include "snapshot_file.h"
 #include "snapshot_send.h"
@@ -80,25 +78,18 @@ int RunSend(const TCliOptions& options, TConsoleView& view) {
     const TTapeSendPlan plan = tape ? PlanChosenRows(ReadTapeListing(path).rows, options.blocks,
                                                      options.starts, options.keepLoader)
                                     : TTapeSendPlan{};
-    TLocaleClock clock;
-    TActivityLog log(view, clock);
-    auto state = std::make_unique<TTransferState>();
-    TQtSerialLink link;
-    TTransferContext context{*state, log, link, {}};
-    TLineSettings settings;
-    settings.portName = options.port;
-    settings.baudRate = options.baud;
-    link.Open(settings);  // the port first: one that fails is exit code 3
+    TPortTransfer port(options, view);
     TSendOutcome outcome;
     try {
         TInterruptibleSend control;
         if (machineSnapshot) {
-            outcome =
-                SendBlocks(context, settings, path, summary, SnapshotSendBlocks(load), control);
+            outcome = SendBlocks(port.context, port.settings, path, summary,
+                                 SnapshotSendBlocks(load), control);
         } else if (tape) {
-            outcome = SendBlocks(context, settings, path, plan.notes, plan.blocks, control);
+            outcome =
+                SendBlocks(port.context, port.settings, path, plan.notes, plan.blocks, control);
         } else {
-            outcome = SendFile(context, settings, path, options.autoload, control);
+            outcome = SendFile(port.context, port.settings, path, options.autoload, control);
         }
     } catch (const PortError&) {
         throw;

@@ -172,6 +172,9 @@ void CheckContent(std::span<const std::uint8_t> bytes, const TLibraryInputKind& 
         Refuse(refusal, "it is longer than any real " + std::string(kind.formatName) +
                             " file (more than " + std::to_string(kind.largestFile) + " bytes)");
     }
+    // libspectrum's readers fail badly on nothing at all; a TAP of no blocks is read by the
+    // chain alone.
+    if (bytes.empty() && kind.type != LIBSPECTRUM_ID_TAPE_TAP) Refuse(refusal, "the file is empty");
     const std::string fault = ContentFault(bytes, kind);
     if (!fault.empty()) Refuse(refusal, fault);
     if (kind.imageClass == TImageClass::Tape && TapePartCount(kind.type, bytes) > kMostTapeParts) {

@@ -110,8 +110,6 @@ TMachineSnapshot ReadMachineSnapshot(const std::string& path) {
     const TLibraryInput input =
         ReadLibraryInput(path, TImageClass::Snapshot, "Cannot load snapshot \"" + path + "\"");
     const std::vector<std::uint8_t>& bytes = input.bytes;
-    // libspectrum's snapshot readers fail badly on nothing at all.
-    if (bytes.empty()) Refuse(name, "the file is empty");
     const libspectrum_id_t format = input.kind->type;
     StartLibspectrum();
     std::unique_ptr<libspectrum_snap, TSnapDeleter> snap(libspectrum_snap_alloc());

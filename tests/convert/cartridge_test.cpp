@@ -112,7 +112,7 @@ TEST(CartridgeImageTest, RefusesFilesThatAreNoImage) {
         std::size_t size;
         const char* why;
     } const cases[] = {
-        {0, "an .mdr file holds 1 to 254 sectors"},
+        {0, "the file is empty"},
         {1, "an .mdr file holds 1 to 254 sectors"},
         {543, "an .mdr file holds 1 to 254 sectors"},
         {545, "but this one has 545 bytes"},
