@@ -59,7 +59,7 @@ class CliCartridgeFuseTest : public ::testing::Test {
   protected:
     void SetUp() override {
         const std::string missing = TFuseSpectrum::MissingParts();
-        if (!missing.empty()) GTEST_SKIP() << "Needs " << missing;
+        if (!missing.empty()) GTEST_SKIP() << "Fuse with the real ROMs is needed: " << missing;
     }
     TTempDir dir;
 };

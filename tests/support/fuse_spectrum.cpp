@@ -6,22 +6,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
 #include "external_tools.h"
+#include "spectrum_roms.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kRoms[] = {"48.rom", "if1-2.rom"};
-
-fs::path RomFolder() {
-    if (const char* named = std::getenv("DAZOV_ROMS")) return named;
-    return fs::path(DAZOV_SOURCE_ROOT) / ".." / "shared" / "roms";
-}
+const std::vector<std::string> kRoms = {"48.rom", "if1-2.rom"};
 
 void WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
     std::size_t done = 0;
@@ -36,10 +31,9 @@ void WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
 
 std::string TFuseSpectrum::MissingParts() {
     std::string missing;
-    for (const char* rom : kRoms) {
-        if (!fs::exists(RomFolder() / rom)) missing += (RomFolder() / rom).string() + " ";
-    }
-    if (FindTool("fuse-sdl").empty()) missing += "fuse-sdl ";
+    RomFolder(kRoms, missing);
+    if (FindTool("fuse-sdl").empty())
+        missing += (missing.empty() ? "" : "; ") + std::string("fuse-sdl");
     return missing;
 }
 
@@ -48,9 +42,10 @@ TFuseSpectrum::TFuseSpectrum(const std::string& folder, const std::string& tape,
     : folder_(folder) {
     // Fuse is given the ROMs by their plain names in its own folder: with an absolute path
     // it was seen not to auto-load the tape.
-    for (const char* rom : kRoms) {
-        fs::copy_file(RomFolder() / rom, fs::path(folder) / rom,
-                      fs::copy_options::overwrite_existing);
+    std::string missing;
+    const fs::path roms = RomFolder(kRoms, missing);
+    for (const std::string& rom : kRoms) {
+        fs::copy_file(roms / rom, fs::path(folder) / rom, fs::copy_options::overwrite_existing);
     }
     const std::string rx = folder + "/rx";
     const std::string tx = folder + "/tx";
