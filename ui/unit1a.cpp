@@ -43,7 +43,7 @@ constexpr char kNoPortWarning[] =
     "Dazov will continue, but may not work correctly.";
 constexpr char kWaitingForSave[] = "Waiting for the Spectrum to SAVE *\"b\" (Esc stops waiting)";
 constexpr char kCloseDuringSend[] =
-    "A file is being sent to the Spectrum.\nCancel the send and close the window?";
+    "A transfer with the Spectrum is running.\nCancel it and close the window?";
 
 QString FileNameOf(const std::string& path) {
     return QFileInfo(QString::fromLocal8Bit(path.c_str())).fileName();

@@ -255,7 +255,7 @@ TEST_F(TapeSendNeverAskedTest, ClosingTheWindowAsksWhetherToCancelTheSend) {
     ASSERT_EQ(f.boxes.shown.size(), 2u);
     EXPECT_EQ(f.boxes.shown[0].kind, "question");
     EXPECT_EQ(f.boxes.shown[0].text,
-              "A file is being sent to the Spectrum.\nCancel the send and close the window?");
+              "A transfer with the Spectrum is running.\nCancel it and close the window?");
     EXPECT_EQ(sendingAfterClose, (std::vector<bool>{true, true}))
         << "No goes on sending; Yes cancels, and the window closes once the send has ended";
     ExpectCancelledAfterBlock1();
