@@ -60,6 +60,10 @@ void TZ80Machine::Set(Z80_REG_T reg, std::uint16_t value) {
     z80ex_set_reg(cpu_, reg, value);
 }
 
+std::uint64_t TZ80Machine::Now() const {
+    return tstates_ + static_cast<std::uint64_t>(z80ex_op_tstate(cpu_));
+}
+
 void TZ80Machine::WaitStates(unsigned count) {
     z80ex_w_states(cpu_, count);
 }

@@ -26,6 +26,8 @@ class TZ80Machine {
     std::uint16_t Get(Z80_REG_T reg) const;
     void Set(Z80_REG_T reg, std::uint16_t value);
     std::uint64_t TStates() const { return tstates_; }
+    // From a port or memory callback: the T-state the instruction has reached.
+    std::uint64_t Now() const;
     // From a port callback: holds the Z80 for count T-states, as hardware pulling WAIT does.
     void WaitStates(unsigned count);
     // From a trap or hook handler: time that the answered routine would have taken.

@@ -1,0 +1,15 @@
+#include "fast_block.h"
+
+std::vector<std::uint8_t> FastBlockFrame(std::span<const std::uint8_t> data) {
+    std::vector<std::uint8_t> frame(data.begin(), data.end());
+    std::uint8_t sum = 0;
+    std::uint8_t sumOfSums = 0;
+    for (std::uint8_t byte : data) {
+        sum = static_cast<std::uint8_t>(sum + byte);
+        sumOfSums = static_cast<std::uint8_t>(sumOfSums + sum);
+    }
+    // x then y with sum + x + y = 0 and sumOfSums + (sum + x) + (sum + x + y) = 0.
+    frame.push_back(static_cast<std::uint8_t>(-(sum + sumOfSums)));
+    frame.push_back(sumOfSums);
+    return frame;
+}

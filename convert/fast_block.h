@@ -1,0 +1,9 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// A block as the Spectrum's fast receiver takes it: the bytes, then two check bytes that
+// bring both sums of a Fletcher sum modulo 256 over the whole frame to zero.
+std::vector<std::uint8_t> FastBlockFrame(std::span<const std::uint8_t> data);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "serial_link.h"
+
+// The stream for the Spectrum's fast receiver (spectrum/fast_receiver.asm), on a port already
+// set to its speed: block by block, each followed by its check bytes and written whole (the
+// Spectrum's CTS paces it), then the Spectrum's ACK or NAK awaited. A block is sent again
+// after a NAK or no answer within answerLimit; after as many refusals in a row as the
+// receiver allows, both ends give up the fast path and the rest goes at the ROM's pace.
+struct TFastSendOutcome {
+    std::size_t bytesTaken = 0;  // from the start of the stream, in whole blocks
+    unsigned resends = 0;
+    bool fellBack = false;
+};
+
+TFastSendOutcome SendFast(ISerialLink& link, std::span<const std::uint8_t> stream,
+                          std::chrono::milliseconds answerLimit);
