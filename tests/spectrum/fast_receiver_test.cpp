@@ -12,8 +12,7 @@
 #include <set>
 
 #include "fast_send.h"
-#include "serial_bits.h"
-#include "z80_machine.h"
+#include "z80_port.h"
 
 namespace {
 
@@ -23,58 +22,6 @@ constexpr std::uint16_t kReturn = 0x7000;
 constexpr std::uint16_t kDestination = 0xA000;
 constexpr std::size_t kStreamLength = 2 * receiver::kBlock_size + 452;
 constexpr std::uint8_t kUntouched = 0xA5;
-// More than any block takes, the receiver's waits included.
-constexpr std::uint64_t kAnswerWithin = 3500000;
-
-// A port whose far end is the Z80: bytes handed over go onto the line bit by bit, and a read
-// runs the Z80 until it has answered or returned. Bytes can be spoilt on the line, counted
-// from the first handed over.
-class TZ80Port : public ISerialLink {
-  public:
-    TZ80Port(TZ80Machine& machine, TLineTiming timing)
-        : machine_(machine), bits_(machine, timing) {}
-
-    void Open(const TLineSettings&) override {}
-    void Close() override {}
-    bool IsOpen() const override { return true; }
-    bool HandOver(std::uint8_t byte, std::chrono::milliseconds) override {
-        const std::size_t place = handedOver_++;
-        if (dropped.contains(place)) return true;
-        if (flipped.contains(place)) byte ^= 0x08;
-        bits_.Send({&byte, 1});
-        for (std::size_t n = doubled.count(place); n > 0; --n) bits_.Send({&byte, 1});
-        return true;
-    }
-    bool AwaitSent(std::chrono::milliseconds) override { return true; }
-    void DiscardUnsent() override { bits_.DiscardUnsent(); }
-    std::size_t Read(std::uint8_t* buffer, std::size_t maxCount) override {
-        const std::uint64_t end = machine_.TStates() + kAnswerWithin;
-        while (pending_.empty() && !returned && machine_.TStates() < end) {
-            returned = machine_.RunUntil(kReturn, 10000);
-            const std::vector<std::uint8_t> answer = bits_.TakeReceived();
-            pending_.insert(pending_.end(), answer.begin(), answer.end());
-        }
-        const std::size_t count = std::min(maxCount, pending_.size());
-        std::copy_n(pending_.begin(), count, buffer);
-        pending_.erase(pending_.begin(), pending_.begin() + static_cast<long>(count));
-        return count;
-    }
-
-    bool FramingError() const { return bits_.FramingError(); }
-    std::size_t SentAfterCtsFell() const { return bits_.SentAfterCtsFell(); }
-    std::size_t ContendedReads() const { return bits_.ContendedReads(); }
-
-    std::set<std::size_t> dropped;
-    std::set<std::size_t> flipped;
-    std::multiset<std::size_t> doubled;  // sent once more for each time it is listed
-    bool returned = false;
-
-  private:
-    TZ80Machine& machine_;
-    TSerialBits bits_;
-    std::size_t handedOver_ = 0;
-    std::vector<std::uint8_t> pending_;
-};
 
 // Runs of every kind a bit reader can trip on, between pseudo-random bytes.
 std::vector<std::uint8_t> Stream() {
@@ -165,7 +112,7 @@ TEST_P(FastReceiver, EveryBlockArrivesOrIsSentAgainAndNoneIsTakenWrong) {
     machine.Set(regPC, c.baud == 57600 ? receiver::kStream_57600 : receiver::kStream_38400);
     machine.Set(regHL, kDestination);
     machine.Set(regDE, kStreamLength);
-    TZ80Port port(machine, {c.baud, c.clockFactor, c.bytesAfterCtsFalls, 2});
+    TZ80Port port(machine, kReturn, {c.baud, c.clockFactor, c.bytesAfterCtsFalls, 2});
     port.dropped = c.dropped;
     port.flipped = c.flipped;
     port.doubled = c.doubled;
@@ -175,7 +122,8 @@ TEST_P(FastReceiver, EveryBlockArrivesOrIsSentAgainAndNoneIsTakenWrong) {
 
     // The Spectrum ends where the PC does: all in, or the place the ROM's pace goes on from.
     while (!port.returned) {
-        ASSERT_TRUE(machine.RunUntil(kReturn, kAnswerWithin)) << "the receiver never returned";
+        ASSERT_TRUE(machine.RunUntil(kReturn, TZ80Port::kAnswerWithin))
+            << "the receiver never returned";
         port.returned = true;
     }
     EXPECT_EQ(outcome.fellBack, c.fallsBack);
