@@ -1,8 +1,9 @@
 #include "fast_block.h"
 
-std::vector<std::uint8_t> FastBlockFrame(std::span<const std::uint8_t> data) {
+std::vector<std::uint8_t> FastBlockFrame(std::span<const std::uint8_t> data,
+                                         std::size_t blockNumber) {
     std::vector<std::uint8_t> frame(data.begin(), data.end());
-    std::uint8_t sum = 0;
+    auto sum = static_cast<std::uint8_t>(blockNumber);
     std::uint8_t sumOfSums = 0;
     for (std::uint8_t byte : data) {
         sum = static_cast<std::uint8_t>(sum + byte);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 // A block as the Spectrum's fast receiver takes it: the bytes, then two check bytes that
-// bring both sums of a Fletcher sum modulo 256 over the whole frame to zero.
-std::vector<std::uint8_t> FastBlockFrame(std::span<const std::uint8_t> data);
+// bring both sums of a Fletcher sum modulo 256 over the whole frame to zero, the first sum
+// started at the block's number (modulo 256) so that one block is never taken for another.
+std::vector<std::uint8_t> FastBlockFrame(std::span<const std::uint8_t> data,
+                                         std::size_t blockNumber);

@@ -42,11 +42,12 @@ bool Accepted(ISerialLink& link, std::chrono::milliseconds answerLimit) {
 TFastSendOutcome SendFast(ISerialLink& link, std::span<const std::uint8_t> stream,
                           std::chrono::milliseconds answerLimit) {
     TFastSendOutcome outcome;
+    std::size_t blockNumber = 0;
     while (outcome.bytesTaken < stream.size()) {
         const std::size_t length =
             std::min<std::size_t>(receiver::kBlock_size, stream.size() - outcome.bytesTaken);
         const std::vector<std::uint8_t> frame =
-            FastBlockFrame(stream.subspan(outcome.bytesTaken, length));
+            FastBlockFrame(stream.subspan(outcome.bytesTaken, length), blockNumber++);
         unsigned refusals = 0;
         for (;;) {
             Write(link, frame);

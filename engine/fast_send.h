@@ -12,6 +12,9 @@
 // Spectrum's CTS paces it), then the Spectrum's ACK or NAK awaited. A block is sent again
 // after a NAK or no answer within answerLimit; after as many refusals in a row as the
 // receiver allows, both ends give up the fast path and the rest goes at the ROM's pace.
+// When an ACK is lost, the Spectrum has taken a block the PC sends again: it refuses it as
+// the wrong block, and gives up one block further on than the PC, whose rest then rewrites
+// that block.
 struct TFastSendOutcome {
     std::size_t bytesTaken = 0;  // from the start of the stream, in whole blocks
     unsigned resends = 0;

@@ -1,8 +1,9 @@
 ; A receiver faster than the Interface 1 ROM's byte input. It holds CTS up for a whole block
 ; and reads the bits itself from port 0xF7, at 38400 or 57600 baud (the PC sends two stop
 ; bits). Each block ends in two check bytes that bring both running sums of a Fletcher sum
-; modulo 256 to zero, so a bit read at the wrong moment, a byte lost or one too many is
-; caught. The answer, ACK or NAK, goes back at the same speed through the Interface 1's own
+; modulo 256, the first started at the block's number, to zero: so a bit read at the wrong
+; moment, a byte lost or one too many is caught, and so is a block sent again after its ACK
+; was lost, which would otherwise be taken for the next. The answer, ACK or NAK, goes back at the same speed through the Interface 1's own
 ; data output, and the PC sends the block again after a NAK. Without the ROM the receiver
 ; needs neither the system variables nor IY.
 ;
@@ -27,7 +28,7 @@ CTS_UP          equ 0xFE            ; port 0xEF: CTS (bit 4) raised
 CTS_DOWN        equ 0xEE
 SENDING         equ 0xEF            ; port 0xEF: CTS down, RS-232 output (bit 0)
 LINE            equ 0xF7            ; read bit 7: received data, inverted; write bit 0: sent
-LONG_WAIT       equ 200             ; about 1.1 s for the PC to start a block
+LONG_WAIT       equ 100             ; rounds of 256 x 150 T: about 1.1 s for the PC to start
 QUIET_POLLS     equ 0               ; 256 rounds of 38 T, about 2.8 ms with no start bit
 
                 org 0x8000
@@ -45,6 +46,8 @@ stream:
                 ld (receiver + 1), hl
                 pop hl
                 di
+                xor a
+                ld (block_number), a
 next_block:
                 ld a, d
                 or e
@@ -88,6 +91,9 @@ try_block:
                 inc a               ; NZ: the rest at the ROM's pace
                 ret
 block_taken:
+                ld a, (block_number)
+                inc a
+                ld (block_number), a
                 add hl, bc
                 ex de, hl
                 and a
@@ -99,27 +105,15 @@ receiver:
                 jp 0                ; receive_57600 or receive_38400, set by the stream
 tries_left:
                 defb 0
+block_number:
+                defb 0
 
 ; Waits for a start bit, then reads one byte into E (inverted) with the bit time given by the
 ; two paddings: first from the poll that saw the start bit to the first data bit's middle,
-; then between data bits. A start bit that does not come within IYH x 256 polling rounds
-; (counted in E) goes to on_timeout. B stays 0: it is the high byte of the port's address,
-; and one from 0x40 to 0x7F would be slowed by the ULA on a 48K, as contended memory is.
+; then between data bits. A start bit that does not come in time goes to on_timeout.
 BYTE_IN         macro first_pad, bit_pad, on_timeout
-                local poll, found
-poll:
-                in a, (c)
-                jp m, found
-                in a, (c)
-                jp m, found
-                in a, (c)
-                jp m, found
-                dec e
-                jp nz, poll
-                dec iyh
-                jp nz, poll
-                jp on_timeout
-found:
+                call wait_start
+                jp p, on_timeout
                 first_pad
                 rept 7
                 in a, (c)
@@ -132,7 +126,9 @@ found:
                 rr e
                 endm
 
-; Paddings, in T-states. 57600 baud is 60.8 T a bit, 38400 is 91.1 T.
+; Paddings, in T-states. 57600 baud is 60.8 T a bit, 38400 is 91.1 T. The first data bit's
+; middle is 1.5 bits after the start bit's edge, which the poll that saw it came on average
+; 8.5 T after.
 PAD_7           macro
                 ld a, (hl)
                 endm
@@ -141,13 +137,11 @@ PAD_37          macro
                 jr $ + 2
                 jr $ + 2
                 endm
-PAD_58          macro
+PAD_50          macro
                 ld a, (0)
                 ld a, (0)
                 jr $ + 2
                 jr $ + 2
-                nop
-                nop
                 endm
 PAD_67          macro
                 ld a, (0)
@@ -157,8 +151,7 @@ PAD_67          macro
                 jr $ + 2
                 nop
                 endm
-PAD_104         macro
-                ld a, (0)
+PAD_95          macro
                 ld a, (0)
                 ld a, (0)
                 ld a, (0)
@@ -166,6 +159,7 @@ PAD_104         macro
                 jr $ + 2
                 jr $ + 2
                 jr $ + 2
+                nop
                 nop
                 endm
 
@@ -176,8 +170,9 @@ RECEIVE         macro first_pad, bit_pad, send_pad
                 push iy
                 push de
                 pop ix
+                ld a, (block_number)
+                ld d, a
                 ld c, LINE
-                ld d, 0
                 ld iy, LONG_WAIT * 256
                 ld b, 0
                 ld e, 0
@@ -222,7 +217,7 @@ data_byte:
                 ld iyl, a
                 jr answer
 give_up:
-                ld d, 1             ; a sum that cannot pass
+                ld d, 1             ; a sum that does not pass
 answer:
                 call end_block
                 pop iy
@@ -254,10 +249,10 @@ answer_bit:
                 endm
 
 receive_57600:
-                RECEIVE PAD_58, PAD_37, PAD_7
+                RECEIVE PAD_50, PAD_37, PAD_7
 
 receive_38400:
-                RECEIVE PAD_104, PAD_67, PAD_37
+                RECEIVE PAD_95, PAD_67, PAD_37
 
 ; Lets the line fall quiet with CTS down: an adapter may send a few bytes after CTS falls,
 ; which must not be taken for the next block's. A block refused first takes in, with CTS up,
@@ -279,6 +274,22 @@ block_good:
                 ld a, ACK
                 ret z
                 ld a, NAK
+                ret
+
+; Returns the moment a start bit shows (S set), always the same T-states after the read that
+; saw it, the polls 17 T apart but where E and IYH count the rounds; with S clear when none
+; came within IYH x 256 rounds. B stays 0: it is the high byte of the port's address, and one
+; from 0x40 to 0x7F would be slowed by the ULA on a 48K, as contended memory is.
+wait_start:
+                rept 8
+                in a, (c)
+                ret m
+                endm
+                dec e
+                jp nz, wait_start
+                dec iyh
+                jp nz, wait_start
+                xor a
                 ret
 
 wait_quiet:

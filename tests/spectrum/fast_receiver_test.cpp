@@ -42,11 +42,14 @@ struct TFastCase {
     int bytesAfterCtsFalls;
     std::set<std::size_t> dropped, flipped;
     std::multiset<std::size_t> doubled;
+    std::set<std::size_t> lostAnswers;
     // What must happen: the resends the faults cost, and the bytes the adapter sends after
     // CTS falls; or, for a line the receiver cannot follow, that the fast path is given up.
     unsigned resends;
     std::size_t afterCtsFalls;
     bool fallsBack;
+    // Blocks the Spectrum has that the PC does not know of, when it falls back.
+    std::size_t spectrumAhead = 0;
 };
 
 void PrintTo(const TFastCase& c, std::ostream* os) {
@@ -58,20 +61,40 @@ constexpr std::size_t kLastOfFirst = kSecondFrame - 1;
 constexpr std::size_t kLastOfSecond = 2 * kSecondFrame - 1;
 
 const TFastCase kCases[] = {
-    {"At38400", 38400, 1.0, 0, {}, {}, {}, 0, 0, false},
-    {"At38400PcOnePercentFast", 38400, 1.01, 1, {}, {}, {}, 0, 0, false},
-    {"At38400PcOnePercentSlow", 38400, 0.99, 3, {}, {}, {}, 0, 0, false},
-    {"At57600", 57600, 1.0, 0, {}, {}, {}, 0, 0, false},
-    {"At57600PcOnePercentFast", 57600, 1.01, 2, {}, {}, {}, 0, 0, false},
-    {"At57600PcOnePercentSlow", 57600, 0.99, 3, {}, {}, {}, 0, 0, false},
-    {"At57600ABitSpoiltInTwoBlocks", 57600, 1.01, 3, {}, {5, kSecondFrame + 1000}, {}, 2, 0, false},
-    {"At57600ACheckByteSpoilt", 57600, 0.99, 1, {}, {receiver::kBlock_size}, {}, 1, 0, false},
-    {"At57600AByteLostThenSpoilt", 57600, 1.0, 3, {700}, {kSecondFrame - 1 + 3}, {}, 2, 0, false},
-    {"At38400AByteLost", 38400, 0.99, 2, {kSecondFrame + 1}, {}, {}, 1, 0, false},
+    {"At38400", 38400, 1.0, 0, {}, {}, {}, {}, 0, 0, false},
+    {"At38400PcOnePercentFast", 38400, 1.01, 1, {}, {}, {}, {}, 0, 0, false},
+    {"At38400PcOnePercentSlow", 38400, 0.99, 3, {}, {}, {}, {}, 0, 0, false},
+    {"At57600", 57600, 1.0, 0, {}, {}, {}, {}, 0, 0, false},
+    {"At57600PcOnePercentFast", 57600, 1.01, 2, {}, {}, {}, {}, 0, 0, false},
+    {"At57600PcOnePercentSlow", 57600, 0.99, 3, {}, {}, {}, {}, 0, 0, false},
+    {"At57600ABitSpoiltInTwoBlocks",
+     57600,
+     1.01,
+     3,
+     {},
+     {5, kSecondFrame + 1000},
+     {},
+     {},
+     2,
+     0,
+     false},
+    {"At57600ACheckByteSpoilt", 57600, 0.99, 1, {}, {receiver::kBlock_size}, {}, {}, 1, 0, false},
+    {"At57600AByteLostThenSpoilt",
+     57600,
+     1.0,
+     3,
+     {700},
+     {kSecondFrame - 1 + 3},
+     {},
+     {},
+     2,
+     0,
+     false},
+    {"At38400AByteLost", 38400, 0.99, 2, {kSecondFrame + 1}, {}, {}, {}, 1, 0, false},
     // Bytes too many after a good block come after CTS has fallen, and are not taken. An
     // adapter that stops at once sends them when CTS rises again, before the PC can drop
     // them: they spoil the next block, which goes again.
-    {"At57600OneByteAfterCtsFalls", 57600, 1.01, 1, {}, {}, {kLastOfFirst}, 0, 1, false},
+    {"At57600OneByteAfterCtsFalls", 57600, 1.01, 1, {}, {}, {kLastOfFirst}, {}, 0, 1, false},
     {"At38400TwoBytesAfterCtsFalls",
      38400,
      0.99,
@@ -79,6 +102,7 @@ const TFastCase kCases[] = {
      {},
      {},
      {kLastOfFirst, kLastOfFirst},
+     {},
      0,
      2,
      false},
@@ -89,13 +113,27 @@ const TFastCase kCases[] = {
      {},
      {},
      {kLastOfSecond, kLastOfSecond, kLastOfSecond},
+     {},
      0,
      3,
      false},
-    {"At57600AdapterStopsAtOnce", 57600, 1.0, 0, {}, {}, {kLastOfFirst, kLastOfFirst}, 1, 0, false},
+    {"At57600AdapterStopsAtOnce",
+     57600,
+     1.0,
+     0,
+     {},
+     {},
+     {kLastOfFirst, kLastOfFirst},
+     {},
+     1,
+     0,
+     false},
     // A byte too many inside a block: refused, and the rest of it taken in before the next try.
-    {"At57600AByteTooManyInsideABlock", 57600, 1.0, 3, {}, {}, {300}, 1, 0, false},
-    {"At57600PcSixPercentSlow", 57600, 0.94, 3, {}, {}, {}, 0, 0, true},
+    {"At57600AByteTooManyInsideABlock", 57600, 1.0, 3, {}, {}, {300}, {}, 1, 0, false},
+    // An ACK lost: the block sent again is refused as the wrong one, never taken for the
+    // next; the PC gives up there, the Spectrum a block further on.
+    {"At57600AnAckLost", 57600, 1.0, 2, {}, {}, {}, {0}, 0, 0, true, receiver::kBlock_size},
+    {"At57600PcSixPercentSlow", 57600, 0.94, 3, {}, {}, {}, {}, 0, 0, true},
 };
 
 class FastReceiver : public testing::TestWithParam<TFastCase> {};
@@ -116,6 +154,7 @@ TEST_P(FastReceiver, EveryBlockArrivesOrIsSentAgainAndNoneIsTakenWrong) {
     port.dropped = c.dropped;
     port.flipped = c.flipped;
     port.doubled = c.doubled;
+    port.lostAnswers = c.lostAnswers;
 
     const std::vector<std::uint8_t> stream = Stream();
     const TFastSendOutcome outcome = SendFast(port, stream, std::chrono::milliseconds(100));
@@ -128,8 +167,9 @@ TEST_P(FastReceiver, EveryBlockArrivesOrIsSentAgainAndNoneIsTakenWrong) {
     }
     EXPECT_EQ(outcome.fellBack, c.fallsBack);
     EXPECT_EQ((machine.Get(regAF) & 0x40) == 0, c.fallsBack) << "Z flag on return";
-    EXPECT_EQ(machine.Get(regHL), kDestination + outcome.bytesTaken);
-    EXPECT_EQ(machine.Get(regDE), kStreamLength - outcome.bytesTaken);
+    const std::size_t taken = outcome.bytesTaken + c.spectrumAhead;
+    EXPECT_EQ(machine.Get(regHL), kDestination + taken);
+    EXPECT_EQ(machine.Get(regDE), kStreamLength - taken);
     EXPECT_EQ(machine.Get(regIY), 0x5C3A);
     if (!c.fallsBack) {
         EXPECT_EQ(outcome.bytesTaken, kStreamLength);
@@ -138,7 +178,7 @@ TEST_P(FastReceiver, EveryBlockArrivesOrIsSentAgainAndNoneIsTakenWrong) {
     }
     EXPECT_FALSE(port.FramingError());
     EXPECT_EQ(port.ContendedReads(), 0u);
-    for (std::size_t i = 0; i < outcome.bytesTaken; ++i) {
+    for (std::size_t i = 0; i < taken; ++i) {
         ASSERT_EQ(machine.memory[kDestination + i], stream[i]) << "byte " << i;
     }
     for (unsigned a = kDestination + kStreamLength; a < 0x10000; ++a) {

@@ -16,7 +16,9 @@ std::size_t TZ80Port::Read(std::uint8_t* buffer, std::size_t maxCount) {
     while (pending_.empty() && !returned && machine_.TStates() < end) {
         returned = machine_.RunUntil(stopAt_, 10000);
         const std::vector<std::uint8_t> sent = bits_.TakeReceived();
-        pending_.insert(pending_.end(), sent.begin(), sent.end());
+        for (std::uint8_t byte : sent) {
+            if (!lostAnswers.contains(answered_++)) pending_.push_back(byte);
+        }
     }
     const std::size_t count = std::min(maxCount, pending_.size());
     std::copy_n(pending_.begin(), count, buffer);

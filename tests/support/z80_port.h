@@ -35,6 +35,7 @@ class TZ80Port : public ISerialLink {
     std::set<std::size_t> dropped;
     std::set<std::size_t> flipped;       // bit 3 inverted
     std::multiset<std::size_t> doubled;  // sent once more for each time it is listed
+    std::set<std::size_t> lostAnswers;   // bytes from the Z80, counted from the first
     bool returned = false;
 
   private:
@@ -42,5 +43,6 @@ class TZ80Port : public ISerialLink {
     std::uint16_t stopAt_;
     TSerialBits bits_;
     std::size_t handedOver_ = 0;
+    std::size_t answered_ = 0;
     std::vector<std::uint8_t> pending_;
 };
