@@ -128,7 +128,8 @@ BYTE_IN         macro first_pad, bit_pad, on_timeout
 
 ; Paddings, in T-states. 57600 baud is 60.8 T a bit, 38400 is 91.1 T. The first data bit's
 ; middle is 1.5 bits after the start bit's edge, which the poll that saw it came on average
-; 8.5 T after.
+; 8.5 T after; the first padding is 5 T shorter still, as the calls between polls and the
+; spacing rounded up to whole T-states make the later samples late.
 PAD_7           macro
                 ld a, (hl)
                 endm
@@ -137,11 +138,12 @@ PAD_37          macro
                 jr $ + 2
                 jr $ + 2
                 endm
-PAD_50          macro
-                ld a, (0)
+PAD_45          macro
                 ld a, (0)
                 jr $ + 2
                 jr $ + 2
+                nop
+                nop
                 endm
 PAD_67          macro
                 ld a, (0)
@@ -151,14 +153,15 @@ PAD_67          macro
                 jr $ + 2
                 nop
                 endm
-PAD_95          macro
+PAD_90          macro
                 ld a, (0)
                 ld a, (0)
-                ld a, (0)
                 jr $ + 2
                 jr $ + 2
                 jr $ + 2
                 jr $ + 2
+                nop
+                nop
                 nop
                 nop
                 endm
@@ -249,10 +252,10 @@ answer_bit:
                 endm
 
 receive_57600:
-                RECEIVE PAD_50, PAD_37, PAD_7
+                RECEIVE PAD_45, PAD_37, PAD_7
 
 receive_38400:
-                RECEIVE PAD_95, PAD_67, PAD_37
+                RECEIVE PAD_90, PAD_67, PAD_37
 
 ; Lets the line fall quiet with CTS down: an adapter may send a few bytes after CTS falls,
 ; which must not be taken for the next block's. A block refused first takes in, with CTS up,

@@ -67,6 +67,8 @@ const TFastCase kCases[] = {
     {"At57600", 57600, 1.0, 0, {}, {}, {}, {}, 0, 0, false},
     {"At57600PcOnePercentFast", 57600, 1.01, 2, {}, {}, {}, {}, 0, 0, false},
     {"At57600PcOnePercentSlow", 57600, 0.99, 3, {}, {}, {}, {}, 0, 0, false},
+    {"At57600PcThreePercentFast", 57600, 1.03, 0, {}, {}, {}, {}, 0, 0, false},
+    {"At57600PcThreePercentSlow", 57600, 0.97, 0, {}, {}, {}, {}, 0, 0, false},
     {"At57600ABitSpoiltInTwoBlocks",
      57600,
      1.01,
