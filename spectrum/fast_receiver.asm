@@ -3,9 +3,9 @@
 ; bits). Each block ends in two check bytes that bring both running sums of a Fletcher sum
 ; modulo 256, the first started at the block's number, to zero: so a bit read at the wrong
 ; moment, a byte lost or one too many is caught, and so is a block sent again after its ACK
-; was lost, which would otherwise be taken for the next. The answer, ACK or NAK, goes back at the same speed through the Interface 1's own
-; data output, and the PC sends the block again after a NAK. Without the ROM the receiver
-; needs neither the system variables nor IY.
+; was lost, which would otherwise be taken for the next. The answer, ACK or NAK, goes back
+; at the same speed through the Interface 1's own data output, and the PC sends the block
+; again after a NAK. Without the ROM the receiver needs neither the system variables nor IY.
 ;
 ; stream_38400 / stream_57600: HL = where the bytes go, DE = how many (0 to 65535). They
 ; come in blocks of block_size bytes (the last one shorter). A block refused tries times in
