@@ -3,16 +3,16 @@
 #include <string>
 
 #include "errors.h"
+#include "keyword_table.h"
 
 namespace {
 
-// The BASIC tokens and marks the line is made of.
-constexpr std::uint8_t kClear = 0xFD;
-constexpr std::uint8_t kLoad = 0xEF;
-constexpr std::uint8_t kCode = 0xAF;
-constexpr std::uint8_t kRandomize = 0xF9;
-constexpr std::uint8_t kUsr = 0xC0;
-constexpr std::uint8_t kNumberMark = 0x0E;
+// The BASIC keywords the line is made of, and the mark that ends it.
+constexpr std::uint8_t kClear = KeywordCode("CLEAR");
+constexpr std::uint8_t kLoad = KeywordCode("LOAD");
+constexpr std::uint8_t kCode = KeywordCode("CODE");
+constexpr std::uint8_t kRandomize = KeywordCode("RANDOMIZE");
+constexpr std::uint8_t kUsr = KeywordCode("USR");
 constexpr std::uint8_t kEnter = 0x0D;
 constexpr std::uint16_t kLine = 10;
 
@@ -20,7 +20,7 @@ constexpr std::uint16_t kLine = 10;
 void AddNumber(std::vector<std::uint8_t>& line, std::uint16_t value) {
     const std::string digits = std::to_string(value);
     line.insert(line.end(), digits.begin(), digits.end());
-    line.insert(line.end(), {kNumberMark, 0, 0, static_cast<std::uint8_t>(value & 0xFF),
+    line.insert(line.end(), {kNumberMarker, 0, 0, static_cast<std::uint8_t>(value & 0xFF),
                              static_cast<std::uint8_t>(value >> 8), 0});
 }
 

@@ -6,19 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "plain_label.h"
 #include "screen_view.h"
-
-namespace {
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
-}  // namespace
 
 TSnapshotSendDialog::TSnapshotSendDialog(QWidget* parent, const std::string& path,
                                          const std::vector<std::uint8_t>& screen,
@@ -36,8 +25,8 @@ TSnapshotSendDialog::TSnapshotSendDialog(QWidget* parent, const std::string& pat
 
     QStringList lines;
     for (const std::string& line : summary) lines << QString::fromStdString(line);
-    layout->addWidget(MakeLabel(this, "SnapshotSummary", lines.join('\n')));
-    layout->addWidget(MakeLabel(
+    layout->addWidget(MakePlainLabel(this, "SnapshotSummary", lines.join('\n')));
+    layout->addWidget(MakePlainLabel(
         this, "SnapshotHint",
         "On the Spectrum type " + QString::fromStdString(loadCommand) + ", then press Send."));
 

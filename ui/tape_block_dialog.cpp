@@ -14,19 +14,12 @@
 #include <QVBoxLayout>
 
 #include "address_text.h"
+#include "plain_label.h"
 #include "screen_image.h"
 
 namespace {
 
 constexpr char kRewriteText[] = "Make the BASIC loader load from the serial line";
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
 
 QString StartText(const TTapeRow& row) {
     if (row.startAddress) return QString::number(*row.startAddress);
@@ -85,7 +78,7 @@ TTapeBlockDialog::TTapeBlockDialog(QWidget* parent, const std::string& path,
 
     QStringList noteLines;
     for (const std::string& note : notes) noteLines << QString::fromStdString(note);
-    QLabel* noteLabel = MakeLabel(this, "TapeNotes", noteLines.join('\n'));
+    QLabel* noteLabel = MakePlainLabel(this, "TapeNotes", noteLines.join('\n'));
     noteLabel->setVisible(!notes.empty());
     layout->addWidget(noteLabel);
 
@@ -105,7 +98,7 @@ TTapeBlockDialog::TTapeBlockDialog(QWidget* parent, const std::string& path,
     rewrite_->setChecked(true);
     layout->addWidget(rewrite_);
 
-    hint_ = MakeLabel(this, "TapeHint", {});
+    hint_ = MakePlainLabel(this, "TapeHint", {});
     layout->addWidget(hint_);
 
     auto* buttons = new QDialogButtonBox(this);

@@ -16,7 +16,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kRoms = {"48.rom", "if1-2.rom"};
+std::vector<std::string> Roms(TFuseMachine machine) {
+    if (machine == TFuseMachine::Spectrum128K) return {"128-0.rom", "128-1.rom", "if1-2.rom"};
+    return {"48.rom", "if1-2.rom"};
+}
+
+std::string MachineOptions(TFuseMachine machine) {
+    if (machine == TFuseMachine::Spectrum128K) {
+        return "--machine 128 --rom-128-0 128-0.rom --rom-128-1 128-1.rom";
+    }
+    return "--machine 48 --rom-48 48.rom";
+}
 
 void WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
     std::size_t done = 0;
@@ -29,22 +39,23 @@ void WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
-std::string TFuseSpectrum::MissingParts() {
+std::string TFuseSpectrum::MissingParts(TFuseMachine machine) {
     std::string missing;
-    RomFolder(kRoms, missing);
+    RomFolder(Roms(machine), missing);
     if (FindTool("fuse-sdl").empty())
         missing += (missing.empty() ? "" : "; ") + std::string("fuse-sdl");
     return missing;
 }
 
 TFuseSpectrum::TFuseSpectrum(const std::string& folder, const std::string& tape,
-                             const std::string& cartridge, const std::string& debuggerScript)
+                             const std::string& cartridge, const std::string& debuggerScript,
+                             TFuseMachine machine)
     : folder_(folder) {
     // Fuse is given the ROMs by their plain names in its own folder: with an absolute path
     // it was seen not to auto-load the tape.
     std::string missing;
-    const fs::path roms = RomFolder(kRoms, missing);
-    for (const std::string& rom : kRoms) {
+    const fs::path roms = RomFolder(Roms(machine), missing);
+    for (const std::string& rom : Roms(machine)) {
         fs::copy_file(roms / rom, fs::path(folder) / rom, fs::copy_options::overwrite_existing);
     }
     const std::string rx = folder + "/rx";
@@ -57,11 +68,11 @@ TFuseSpectrum::TFuseSpectrum(const std::string& folder, const std::string& tape,
     fromSpectrum_ = open(tx.c_str(), O_RDWR | O_CLOEXEC);
     fs::create_directories(folder + "/home");
     const std::string command =
-        "cd " + Quoted(folder) +
-        " && exec fuse-sdl --machine 48 --interface1 --rom-48 48.rom --rom-interface-1 "
-        "if1-2.rom --no-sound --speed 10000 --rs232-rx rx --rs232-tx tx --tape " +
-        Quoted(tape) + " --microdrive-file " + Quoted(cartridge) + " --debugger-command " +
-        Quoted(debuggerScript);
+        "cd " + Quoted(folder) + " && exec fuse-sdl " + MachineOptions(machine) +
+        " --interface1 --rom-interface-1 if1-2.rom --no-sound --speed 10000 --rs232-rx rx"
+        " --rs232-tx tx --tape " +
+        Quoted(tape) + (cartridge.empty() ? "" : " --microdrive-file " + Quoted(cartridge)) +
+        " --debugger-command " + Quoted(debuggerScript);
     // Now and then it fails at start with "error initialising": it is started again.
     for (int attempt = 0; attempt < 3; ++attempt) {
         fuse_ = std::make_unique<TChildProcess>(
