@@ -31,7 +31,8 @@ double FastStreamTStates(const std::vector<std::uint8_t>& stream, int baud) {
     machine.Set(regHL, 0x8600);
     machine.Set(regDE, static_cast<std::uint16_t>(stream.size()));
     TZ80Port port(machine, kReturn, {baud, 1.0, 0, 2});
-    const TFastSendOutcome outcome = SendFast(port, stream, std::chrono::milliseconds(100));
+    TUninterruptedSend uninterrupted;
+    const TFastSendOutcome outcome = SendFast(port, stream, std::chrono::milliseconds(100), uninterrupted);
     if (!port.returned) machine.RunUntil(kReturn, TZ80Port::kAnswerWithin);
     if (outcome.fellBack) std::printf("  (the fast receiver gave up)\n");
     return static_cast<double>(machine.TStates());

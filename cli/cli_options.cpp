@@ -148,6 +148,7 @@ const std::map<std::string, TOptionRule>& OptionRules() {
         {"--blocks", {{C::Send}, true, [](O& o, S v) { o.blocks = ParseBlocks(v); }}},
         {"--raw", {{C::Send}, false, [](O& o, S) { o.raw = true; }}},
         {"--keep-loader", {{C::Send}, false, [](O& o, S) { o.keepLoader = true; }}},
+        {"--fast", {{C::Send}, false, [](O& o, S) { o.fast = true; }}},
         {"--list", {{C::Info}, false, [](O& o, S) { o.list = true; }}},
         {"--border", {{C::Convert}, true, [](O& o, S v) { o.borderColour = ParseBorder(v); }}},
         {"--scale", {{C::Convert}, true, [](O& o, S v) { o.scale = ParseScale(v); }}},

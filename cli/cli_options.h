@@ -25,6 +25,7 @@ struct TCliOptions {
     bool keepLoader = false;
     std::map<int, std::uint16_t> starts;  // --start N:ADDRESS, by row number
     bool raw = false;                     // send a file that has no block header
+    bool fast = false;                    // a snapshot's RAM through the fast receiver
     bool list = false;
     std::optional<int> borderColour;     // a PNG's border, 0 to 7; none without --border
     int scale = 1;                       // a PNG's enlargement

@@ -61,7 +61,7 @@ constexpr char kReceiveOptions[] = R"(
 )";
 
 constexpr char kSend[] =
-    R"(Usage: dazov-cli send --port PORT [--baud N] [--autoload] [--raw] [--quiet] FILE
+    R"(Usage: dazov-cli send --port PORT [--baud N] [--autoload] [--raw] [--fast] [--quiet] FILE
 
 Sends FILE to a Spectrum waiting in LOAD *"b", byte by byte, as Put File does: a
 snapshot file as it is, a 6912-byte .scr file behind a screen header made for it, a
@@ -85,6 +85,10 @@ summary.
                  (may be repeated)
   --keep-loader  send a tape's BASIC loader as it is, instead of making its
                  LOAD "" statements load from the serial line
+  --fast         for a machine snapshot: send most of its RAM at 57600 baud (then
+                 38400, then the ROM's pace, if the Spectrum does not keep up)
+                 through a receiver of Dazov's; its timing is tested on an
+                 emulated line only, so it is off unless asked for
 )";
 
 constexpr char kConvert[] =

@@ -48,7 +48,7 @@ int RunMachineSnapshotInfo(const TCliOptions& options, std::ostream& out) {
         out << "Cannot be kept  : " << warning << '\n';
     }
     try {
-        const TSnapshotLoad load = PlanSnapshotLoad(snapshot);
+        const TSnapshotLoad load = PlanSnapshotLoad(snapshot, false);
         // The load's notes repeat the snapshot's warnings first.
         for (std::size_t i = snapshot.warnings.size(); i < load.notes.size(); ++i) {
             out << "Cannot be kept  : " << load.notes[i] << '\n';

@@ -10,6 +10,7 @@
 #include "port_transfer.h"
 #include "send.h"
 #include "snapshot_file.h"
+#include "snapshot_load_send.h"
 #include "snapshot_send.h"
 #include "source_file.h"
 #include "tape_choice.h"
@@ -21,6 +22,7 @@ class TInterruptibleSend final : public ISendControl {
   public:
     bool KeepGoing() override { return !TInterruptWatch::Requested(); }
 };
+
 
 // A file that cannot be read, or that LOAD *"b" cannot load and --raw does not allow.
 void CheckSendable(const std::string& path, bool raw) {
@@ -40,10 +42,10 @@ void CheckSendable(const std::string& path, bool raw) {
 
 // A machine snapshot is read and its load planned before the port is touched.
 TSnapshotLoad PlanMachineSnapshot(const std::string& path, std::vector<std::string>& summary,
-                                  int baud) {
+                                  int baud, bool fast) {
     try {
         const TMachineSnapshot snapshot = ReadMachineSnapshot(path);
-        TSnapshotLoad load = PlanSnapshotLoad(snapshot);
+        TSnapshotLoad load = PlanSnapshotLoad(snapshot, fast);
         summary = SnapshotSummary(snapshot, load, baud);
         summary.push_back("On the Spectrum type " + SnapshotLoadCommand(baud) + ".");
         return load;
@@ -70,9 +72,11 @@ int RunSend(const TCliOptions& options, TConsoleView& view) {
     if (machineSnapshot && (options.autoload || options.raw)) {
         ThrowUsage("--autoload and --raw do not go with a snapshot");
     }
+    if (!machineSnapshot && options.fast) ThrowUsage("--fast goes with a machine snapshot");
     std::vector<std::string> summary;
-    const TSnapshotLoad load =
-        machineSnapshot ? PlanMachineSnapshot(path, summary, options.baud) : TSnapshotLoad{};
+    const TSnapshotLoad load = machineSnapshot
+                                   ? PlanMachineSnapshot(path, summary, options.baud, options.fast)
+                                   : TSnapshotLoad{};
     if (!tape && !machineSnapshot) CheckSendable(path, options.raw);
     // A tape is read, and the blocks chosen and planned, before the port is touched.
     const TTapeSendPlan plan = tape ? PlanChosenRows(ReadTapeListing(path).rows, options.blocks,
@@ -83,8 +87,7 @@ int RunSend(const TCliOptions& options, TConsoleView& view) {
     try {
         TInterruptibleSend control;
         if (machineSnapshot) {
-            outcome = SendBlocks(port.context, port.settings, path, summary,
-                                 SnapshotSendBlocks(load), control);
+            outcome = SendSnapshotLoad(port.context, port.settings, path, summary, load, control);
         } else if (tape) {
             outcome =
                 SendBlocks(port.context, port.settings, path, plan.notes, plan.blocks, control);

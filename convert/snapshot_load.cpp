@@ -7,6 +7,7 @@
 
 #include "errors.h"
 #include "snapshot_packing.h"
+#include "spectrum/fast_receiver.h"
 #include "spectrum/snapshot_finisher.h"
 #include "spectrum/snapshot_loader.h"
 
@@ -14,6 +15,7 @@ namespace {
 
 namespace first = spectrum::snapshot_loader;
 namespace last = spectrum::snapshot_finisher;
+namespace receiver = spectrum::fast_receiver;
 
 // The system variables, the Interface 1's variables and its channel data: the ROM's byte
 // input needs them (and the 128K's paging routines at 0x5B00) until the last byte.
@@ -25,8 +27,9 @@ constexpr std::size_t kTailLength = 22;
 constexpr std::size_t kTailCodeLength = 12;
 // Room for the last stage's own stack, after its data.
 constexpr std::size_t kLastStageStack = 16;
-
-enum TCommand : std::uint8_t { kBlock = 1, kPage = 2, kJump = 3 };
+// A part shorter than this at the ROM's pace goes sooner so than through the fast receiver,
+// whose start costs a change of speed each way.
+constexpr std::size_t kFastWorthFrom = 256;
 
 std::string Hex(unsigned value) {
     std::array<char, 8> text{};
@@ -58,7 +61,8 @@ std::vector<std::uint8_t> BytesOf(const TMachineSnapshot& snapshot, TRange range
 
 class TPlanner {
   public:
-    explicit TPlanner(const TMachineSnapshot& snapshot) : snapshot_(snapshot) {
+    TPlanner(const TMachineSnapshot& snapshot, bool withFastReceiver)
+        : snapshot_(snapshot), fast_(withFastReceiver) {
         const unsigned sp = snapshot.registers.sp == 0 ? 0x10000 : snapshot.registers.sp;
         if (sp < 0x4000 + kTailLength) {
             throw TransferError("The snapshot's stack pointer (" + Hex(snapshot.registers.sp) +
@@ -67,6 +71,8 @@ class TPlanner {
         }
         tail_ = {static_cast<unsigned>(sp - kTailLength), sp};
         firstStage_ = {first::kStart, first::kEnd_of_loader};
+        fastReceiver_ = {receiver::kStart, static_cast<unsigned>(receiver::kStart +
+                                                                 receiver::kCode.size())};
         // The last stage's data in full, with placeholders where its own place shows.
         lastStageLength_ = LastStage({0x4000, 0x4000}, std::nullopt).size() + kLastStageStack;
     }
@@ -85,12 +91,20 @@ class TPlanner {
             load.changedLength = tail_.end - lastStage_.start;
         }
         load.notes.push_back(ChangedNote(load));
-        StreamImage(load);
+        if (fast_) {
+            // Put in place first, and last given back its own bytes, at the ROM's pace.
+            load.stream.push_back(ImagePart(static_cast<std::uint16_t>(fastReceiver_.start),
+                                            receiver::kCode, false));
+            StreamImage(load);
+            StreamRange(load, fastReceiver_, {lastStage_}, false);
+        } else {
+            StreamImage(load);
+        }
         load.imageBytes += (kRomAreaEnd - kRomAreaStart) + (firstStage_.end - firstStage_.start);
         const std::vector<std::uint8_t> lastStage = LastStage(lastStage_, runByte);
-        StreamBlock(load, lastStage_.start, lastStage);
-        load.stream.push_back(kJump);
-        PutWord(load.stream, lastStage_.start);
+        load.stream.push_back(
+            ImagePart(static_cast<std::uint16_t>(lastStage_.start), lastStage, false));
+        load.stream.push_back(JumpPart(static_cast<std::uint16_t>(lastStage_.start)));
         return load;
     }
 
@@ -151,44 +165,41 @@ class TPlanner {
         return std::nullopt;
     }
 
-    void StreamBlock(TSnapshotLoad& load, unsigned address,
-                     std::span<const std::uint8_t> bytes) const {
-        const std::vector<std::uint8_t> packed = PackBlock(bytes);
-        load.stream.push_back(kBlock);
-        PutWord(load.stream, address);
-        load.stream.insert(load.stream.end(), packed.begin(), packed.end());
-    }
-
     // Every RAM byte but those the last stage restores or covers: the screen first, so the
     // picture shows while the rest comes.
     void StreamImage(TSnapshotLoad& load) const {
         const unsigned top = snapshot_.Is128K() ? 0xC000 : 0x10000;
-        const std::array<TRange, 3> kept = {TRange{kRomAreaStart, kRomAreaEnd}, firstStage_,
-                                            lastStage_};
-        unsigned start = 0x4000;
-        for (unsigned address = 0x4000; address <= top; ++address) {
-            const bool skip =
-                address == top || std::any_of(kept.begin(), kept.end(), [&](const TRange& range) {
-                    return range.Holds(address);
-                });
-            if (!skip) continue;
-            if (address > start) Stream(load, {start, address});
-            start = address + 1;
-        }
+        std::vector<TRange> kept = {TRange{kRomAreaStart, kRomAreaEnd}, firstStage_, lastStage_};
+        if (fast_) kept.push_back(fastReceiver_);
+        StreamRange(load, {0x4000, top}, kept, fast_);
         if (!snapshot_.Is128K()) return;
         for (int bank : {0, 1, 3, 4, 6, 7}) {
-            load.stream.push_back(kPage);
-            load.stream.push_back(static_cast<std::uint8_t>(0x10 | bank));
+            load.stream.push_back(PagePart(static_cast<std::uint8_t>(0x10 | bank)));
             const TMemoryBank& bytes = snapshot_.banks[static_cast<std::size_t>(bank)];
-            StreamBlock(load, 0xC000, bytes);
+            load.stream.push_back(ImagePart(0xC000, bytes, fast_));
             load.imageBytes += bytes.size();
         }
     }
 
-    void Stream(TSnapshotLoad& load, TRange range) const {
-        const std::vector<std::uint8_t> bytes = BytesOf(snapshot_, range);
-        StreamBlock(load, range.start, bytes);
-        load.imageBytes += bytes.size();
+    // The bytes of range but those in kept, in parts between them.
+    void StreamRange(TSnapshotLoad& load, TRange range, const std::vector<TRange>& kept,
+                     bool fast) const {
+        unsigned start = range.start;
+        for (unsigned address = range.start; address <= range.end; ++address) {
+            const bool skip =
+                address == range.end || std::any_of(kept.begin(), kept.end(), [&](TRange k) {
+                    return k.Holds(address);
+                });
+            if (!skip) continue;
+            if (address > start) {
+                const std::vector<std::uint8_t> bytes = BytesOf(snapshot_, {start, address});
+                TStreamPart part = ImagePart(static_cast<std::uint16_t>(start), bytes, fast);
+                if (part.romPace.size() < kFastWorthFrom) part.fast.reset();
+                load.stream.push_back(std::move(part));
+                load.imageBytes += bytes.size();
+            }
+            start = address + 1;
+        }
     }
 
     std::array<std::uint8_t, kTailLength> Tail() const {
@@ -264,6 +275,8 @@ class TPlanner {
     }
 
     const TMachineSnapshot& snapshot_;
+    bool fast_;
+    TRange fastReceiver_;
     TRange tail_;
     TRange firstStage_;
     TRange lastStage_;
@@ -272,9 +285,22 @@ class TPlanner {
 
 }  // namespace
 
-TSnapshotLoad PlanSnapshotLoad(const TMachineSnapshot& snapshot) {
-    TPlanner planner(snapshot);
+TSnapshotLoad PlanSnapshotLoad(const TMachineSnapshot& snapshot, bool withFastReceiver) {
+    TPlanner planner(snapshot, withFastReceiver);
     TSnapshotLoad load = planner.Plan();
-    load.packedBytes = load.stream.size();
+    load.packedBytes = RomPaceStream(load).size();
     return load;
+}
+
+std::vector<std::uint8_t> RomPaceStream(const TSnapshotLoad& load) {
+    std::vector<std::uint8_t> stream;
+    for (const TStreamPart& part : load.stream) {
+        stream.insert(stream.end(), part.romPace.begin(), part.romPace.end());
+    }
+    return stream;
+}
+
+bool UsesFastReceiver(const TSnapshotLoad& load) {
+    return std::any_of(load.stream.begin(), load.stream.end(),
+                       [](const TStreamPart& part) { return part.fast.has_value(); });
 }

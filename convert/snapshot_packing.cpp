@@ -105,3 +105,29 @@ std::vector<std::uint8_t> PackBlock(std::span<const std::uint8_t> bytes) {
     out.push_back(kEnd);
     return out;
 }
+
+std::optional<std::size_t> InPlaceStart(std::span<const std::uint8_t> packed,
+                                        std::size_t length) {
+    const std::size_t tokens = packed.size() - 1;
+    if (tokens >= length) return std::nullopt;
+    const std::size_t start = length - tokens;
+    // The reading is at start + read, the writing at written, both from the block's start.
+    std::size_t read = 0;
+    std::size_t written = 0;
+    while (read < tokens) {
+        const std::uint8_t token = packed[read++];
+        if (token < 0x80) {
+            for (int n = token + 1; n > 0; --n) {
+                ++read;
+                if (written++ >= start + read) return std::nullopt;
+            }
+        } else {
+            read += 2;
+            written += token - 0x7Du;
+            if (written > start + read) return std::nullopt;
+        }
+        // Where they meet, the loader takes the block to be done.
+        if (read < tokens && written >= start + read) return std::nullopt;
+    }
+    return start;
+}

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "code_bootstrap.h"
+#include "spectrum/fast_receiver.h"
 
 namespace {
 
@@ -12,6 +13,12 @@ namespace {
 constexpr double kBitTimesPerByte = 16.4;
 // A standard tape carries about 171 bytes a second, after a header and a pilot tone.
 constexpr double kTapeBytesPerSecond = 171;
+// At the fast receiver's speed a byte takes eleven bit times (two stop bits). A block of
+// the receiver's adds its two check bytes, the receiver's wait for a quiet line and the
+// answer, and the PC's turn; a stretch adds a change of speed each way.
+constexpr double kFastBitTimesPerByte = 11;
+constexpr double kFastBlockSeconds = 0.008;
+constexpr double kFastStretchSeconds = 0.025;
 
 std::string Hex(unsigned value) {
     char text[8];
@@ -32,7 +39,7 @@ std::string SnapshotLoadCommand(int baud) {
 std::vector<TOutgoingBlock> SnapshotSendBlocks(const TSnapshotLoad& load) {
     std::vector<TOutgoingBlock> blocks = BootstrapBlocks(load.loaderAddress, load.loader);
     TOutgoingBlock stream;
-    stream.data = load.stream;
+    stream.data = RomPaceStream(load);
     stream.headerless = true;
     blocks.push_back(std::move(stream));
     return blocks;
@@ -44,6 +51,31 @@ double EstimatedSendSeconds(const std::vector<TOutgoingBlock>& blocks, int baud)
         bytes += block.data.size() + (block.headerless ? 0 : TBlockHeader::kSize);
     }
     return static_cast<double>(bytes) * kBitTimesPerByte / baud;
+}
+
+double EstimatedLoadSeconds(const TSnapshotLoad& load, int baud) {
+    std::vector<TOutgoingBlock> romPace = BootstrapBlocks(load.loaderAddress, load.loader);
+    TOutgoingBlock stream;
+    stream.headerless = true;
+    double fastSeconds = 0;
+    for (const TStreamPart& part : load.stream) {
+        std::vector<std::uint8_t>& bytes = stream.data;
+        if (!part.fast) {
+            bytes.insert(bytes.end(), part.romPace.begin(), part.romPace.end());
+            continue;
+        }
+        const TFastStretch& stretch = *part.fast;
+        const std::vector<std::uint8_t> opening = FastOpening(stretch, kFastSpeeds[0]);
+        bytes.insert(bytes.end(), opening.begin(), opening.end());
+        bytes.insert(bytes.end(), stretch.then.begin(), stretch.then.end());
+        const std::size_t blocks = (stretch.bytes.size() + spectrum::fast_receiver::kBlock_size - 1) /
+                                    spectrum::fast_receiver::kBlock_size;
+        fastSeconds += static_cast<double>(stretch.bytes.size() + 2 * blocks) *
+                           kFastBitTimesPerByte / kFastSpeeds[0] +
+                       static_cast<double>(blocks) * kFastBlockSeconds + kFastStretchSeconds;
+    }
+    romPace.push_back(std::move(stream));
+    return EstimatedSendSeconds(romPace, baud) + fastSeconds;
 }
 
 double TapeLoadSeconds(const TMachineSnapshot& snapshot) {
@@ -67,8 +99,12 @@ std::vector<std::string> SnapshotSummary(const TMachineSnapshot& snapshot,
                     (r.iff1 ? "enabled" : "disabled"));
     lines.push_back("Packed " + std::to_string(load.imageBytes) + " bytes of RAM into " +
                     std::to_string(load.packedBytes) + "; about " +
-                    DurationText(EstimatedSendSeconds(SnapshotSendBlocks(load), baud)) + " at " +
-                    std::to_string(baud) + " baud (a tape takes " +
+                    DurationText(EstimatedLoadSeconds(load, baud)) + " at " +
+                    std::to_string(baud) + " baud" +
+                    (UsesFastReceiver(load)
+                         ? " and " + std::to_string(kFastSpeeds[0]) + " through the fast receiver"
+                         : "") +
+                    " (a tape takes " +
                     DurationText(TapeLoadSeconds(snapshot)) + ")");
     for (const std::string& note : load.notes) lines.push_back(note);
     return lines;

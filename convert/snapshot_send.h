@@ -20,6 +20,9 @@ std::vector<TOutgoingBlock> SnapshotSendBlocks(const TSnapshotLoad& load);
 // Seconds the Spectrum takes for the blocks at baud, paced by the Interface 1 ROM; and the
 // same for the snapshot's RAM from a standard tape, for comparison.
 double EstimatedSendSeconds(const std::vector<TOutgoingBlock>& blocks, int baud);
+// The same for a snapshot's whole load, the parts that may go fast at the fast receiver's
+// fastest speed.
+double EstimatedLoadSeconds(const TSnapshotLoad& load, int baud);
 double TapeLoadSeconds(const TMachineSnapshot& snapshot);
 // "18 s", "4 min 50 s".
 std::string DurationText(double seconds);

@@ -20,7 +20,7 @@ void CheckBlocks(const std::vector<TOutgoingBlock>& blocks) {
 }
 
 bool SendEach(TTransferContext& context, TSendSession& session,
-              const std::vector<TOutgoingBlock>& blocks) {
+              const std::vector<TOutgoingBlock>& blocks, const TStreamSend& sendStream) {
     TTransferState& state = context.state;
     TActivityLog& log = context.log;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
@@ -36,7 +36,10 @@ bool SendEach(TTransferContext& context, TSendSession& session,
         std::size_t next = 0;
         const TBlockStart start = i == 0 ? TBlockStart::WithinTimeout : TBlockStart::WithoutLimit;
         if (blocks[i].headerless) {
-            if (!session.SendStream(data, start)) return false;
+            if (!(sendStream ? sendStream(session, blocks[i], start)
+                             : session.SendStream(data, start))) {
+                return false;
+            }
         } else if (!session.SendBlock(blocks[i].header, start, [&] { return data[next++]; })) {
             return false;
         }
@@ -48,7 +51,8 @@ bool SendEach(TTransferContext& context, TSendSession& session,
 
 TSendOutcome SendBlocks(TTransferContext& context, const TLineSettings& settings,
                         const std::string& source, const std::vector<std::string>& notes,
-                        const std::vector<TOutgoingBlock>& blocks, ISendControl& control) {
+                        const std::vector<TOutgoingBlock>& blocks, ISendControl& control,
+                        const TStreamSend& sendStream) {
     CheckBlocks(blocks);
     TTransferState& state = context.state;
     state.fileName = source;
@@ -57,5 +61,5 @@ TSendOutcome SendBlocks(TTransferContext& context, const TLineSettings& settings
     state.direction = 2;
     SetupPortToSend(context, settings);
     return RunSend(context, control,
-                   [&](TSendSession& session) { return SendEach(context, session, blocks); });
+                   [&](TSendSession& session) { return SendEach(context, session, blocks, sendStream); });
 }

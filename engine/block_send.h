@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,12 @@
 // the send with "Transfer Error" and the reason, a control that says stop with "Transfer
 // cancelled"; any other failure ends it cleanly (port closed, progress reset, sending
 // clear) and is rethrown. Returns how the send ended.
+//
+// A headerless block goes at the Interface 1 ROM's pace (TSendSession::SendStream), or
+// through sendStream, for a loader of ours that takes some of it otherwise.
+using TStreamSend =
+    std::function<bool(TSendSession& session, const TOutgoingBlock& block, TBlockStart start)>;
 TSendOutcome SendBlocks(TTransferContext& context, const TLineSettings& settings,
                         const std::string& source, const std::vector<std::string>& notes,
-                        const std::vector<TOutgoingBlock>& blocks, ISendControl& control);
+                        const std::vector<TOutgoingBlock>& blocks, ISendControl& control,
+                        const TStreamSend& sendStream = {});

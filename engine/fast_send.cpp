@@ -1,7 +1,6 @@
 #include "fast_send.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "errors.h"
 #include "fast_block.h"
@@ -12,7 +11,9 @@ namespace {
 namespace receiver = spectrum::fast_receiver;
 
 constexpr auto kHandOverLimit = std::chrono::seconds(5);
-constexpr auto kPollInterval = std::chrono::milliseconds(1);
+constexpr auto kPollInterval = std::chrono::milliseconds(5);
+
+enum class TAnswer { Accepted, Refused, Stopped };
 
 void Write(ISerialLink& link, const std::vector<std::uint8_t>& frame) {
     for (std::uint8_t byte : frame) {
@@ -22,25 +23,27 @@ void Write(ISerialLink& link, const std::vector<std::uint8_t>& frame) {
     }
 }
 
-// True for ACK. Other bytes are skipped: the Interface 1 leaves a glitch on the line after
-// it sends, which some ports read as a byte.
-bool Accepted(ISerialLink& link, std::chrono::milliseconds answerLimit) {
+// No answer in time is a refusal. Other bytes are skipped: the Interface 1 leaves a glitch
+// on the line after it sends, which some ports read as a byte.
+TAnswer Answer(ISerialLink& link, std::chrono::milliseconds answerLimit, ISendControl& control) {
     const auto deadline = std::chrono::steady_clock::now() + answerLimit;
     do {
         std::uint8_t byte = 0;
         while (link.Read(&byte, 1) == 1) {
-            if (byte == receiver::kACK) return true;
-            if (byte == receiver::kNAK) return false;
+            if (byte == receiver::kACK) return TAnswer::Accepted;
+            if (byte == receiver::kNAK) return TAnswer::Refused;
         }
-        std::this_thread::sleep_for(kPollInterval);
+        if (!control.KeepGoing()) return TAnswer::Stopped;
+        link.AwaitInput(kPollInterval);
     } while (std::chrono::steady_clock::now() < deadline);
-    return false;
+    return TAnswer::Refused;
 }
 
 }  // namespace
 
 TFastSendOutcome SendFast(ISerialLink& link, std::span<const std::uint8_t> stream,
-                          std::chrono::milliseconds answerLimit) {
+                          std::chrono::milliseconds answerLimit, ISendControl& control,
+                          const std::function<void(std::size_t bytesTaken)>& taken) {
     TFastSendOutcome outcome;
     std::size_t blockNumber = 0;
     while (outcome.bytesTaken < stream.size()) {
@@ -51,10 +54,14 @@ TFastSendOutcome SendFast(ISerialLink& link, std::span<const std::uint8_t> strea
         unsigned refusals = 0;
         for (;;) {
             Write(link, frame);
-            const bool accepted = Accepted(link, answerLimit);
+            const TAnswer answer = Answer(link, answerLimit, control);
             // Bytes the Spectrum did not take must not start the next block.
             link.DiscardUnsent();
-            if (accepted) break;
+            if (answer == TAnswer::Stopped) {
+                outcome.stopped = true;
+                return outcome;
+            }
+            if (answer == TAnswer::Accepted) break;
             if (++refusals == receiver::kTries) {
                 outcome.fellBack = true;
                 return outcome;
@@ -62,6 +69,7 @@ TFastSendOutcome SendFast(ISerialLink& link, std::span<const std::uint8_t> strea
             ++outcome.resends;
         }
         outcome.bytesTaken += length;
+        if (taken) taken(outcome.bytesTaken);
     }
     return outcome;
 }

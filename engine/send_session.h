@@ -62,6 +62,12 @@ class TSendSession {
     // no header, "Loader data: N bytes" logged, the progress and the clock following them.
     bool SendStream(const std::vector<std::uint8_t>& bytes, TBlockStart start);
 
+    // Ends the send as the control asked, where the session did not see it; false.
+    bool Stop() {
+        failure_ = TByteResult::Stopped;
+        return false;
+    }
+
     // The end a send that stopped early has come to, and why, in the user's words.
     TSendEnd Failure() const;
     std::string FailureReason() const;

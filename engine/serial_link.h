@@ -40,6 +40,12 @@ class ISerialLink {
     virtual void DiscardUnsent() = 0;
     // Returns at once with up to maxCount bytes from the input queue, in arrival order.
     virtual std::size_t Read(std::uint8_t* buffer, std::size_t maxCount) = 0;
+    // Waits at most limit for bytes to read, without a front end's event loop; true when
+    // there are some.
+    virtual bool AwaitInput(std::chrono::milliseconds limit) = 0;
+    // Changes the open port's speed and stop bits, for a loader of ours that reads the line
+    // faster than the Interface 1 ROM. Throws LinkError when the port refuses.
+    virtual void SetSpeed(int baud, int stopBits) = 0;
     // What the open port's adapter cannot do that a transfer relies on, and the cure, as a
     // line for the log; empty when there is nothing to say.
     virtual std::string AdapterWarning() const { return {}; }

@@ -72,6 +72,8 @@ class TFuzzLink : public ISerialLink {
     }
     void DiscardUnsent() override { pending_ = false; }
     std::size_t Read(std::uint8_t*, std::size_t) override { return 0; }
+    bool AwaitInput(std::chrono::milliseconds) override { return false; }
+    void SetSpeed(int, int) override {}
 
     Bytes sent;
 

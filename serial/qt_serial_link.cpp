@@ -204,6 +204,21 @@ std::size_t TQtSerialLink::Read(std::uint8_t* buffer, std::size_t maxCount) {
     return static_cast<std::size_t>(got);
 }
 
+// During a send no receive takes the bytes that this announces: they wait for Read.
+bool TQtSerialLink::AwaitInput(std::chrono::milliseconds limit) {
+    ThrowIfClosed();
+    return port_->bytesAvailable() > 0 ||
+           port_->waitForReadyRead(static_cast<int>(limit.count()));
+}
+
+void TQtSerialLink::SetSpeed(int baud, int stopBits) {
+    ThrowIfClosed();
+    const auto stops = stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop;
+    if (!port_->setBaudRate(baud) || !port_->setStopBits(stops)) {
+        throw SystemError("SetCommState function failed", FailedSettingsError(port_->handle()));
+    }
+}
+
 void TQtSerialLink::Announce() {
     if (announcing_ || !port_->isOpen()) return;
     const qint64 count = port_->bytesAvailable();

@@ -32,6 +32,8 @@ class TQtSerialLink : public QObject, public ISerialLink {
     bool AwaitSent(std::chrono::milliseconds limit) override;
     void DiscardUnsent() override;
     std::size_t Read(std::uint8_t* buffer, std::size_t maxCount) override;
+    bool AwaitInput(std::chrono::milliseconds limit) override;
+    void SetSpeed(int baud, int stopBits) override;
     std::string AdapterWarning() const override;
     std::optional<std::size_t> UnseenCapacity() const override { return unseenCapacity_; }
 

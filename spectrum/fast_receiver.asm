@@ -32,6 +32,8 @@ LONG_WAIT       equ 100             ; rounds of 256 x 150 T: about 1.1 s for the
 QUIET_POLLS     equ 0               ; 256 rounds of 38 T, about 2.8 ms with no start bit
 
                 org 0x8000
+start:
+                PUBLIC start
 
 stream_57600:
                 PUBLIC stream_57600

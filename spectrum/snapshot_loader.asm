@@ -9,6 +9,10 @@
 ;   1, address (2): a compressed block, unpacked from address upward
 ;   2, value: value goes to port 0x7FFD (and BANK_M), paging a 128K bank in at 0xC000
 ;   3, address (2): jump there, with HL = address
+;   4, entry (2), address (2), count (2): count bytes through the fast receiver, whose entry
+;      for the chosen speed is given, to address; it returns when all came or it gave up
+;   5, source (2), address (2): a compressed block whose tokens the fast receiver put at
+;      source, at the end of the place it unpacks into; it ends where the two meet
 ; A compressed block is a list of tokens ended by 0xFF:
 ;   0x00-0x7F  n: n + 1 literal bytes follow
 ;   0x80-0xFE  n, offset (2): copy n - 0x7D bytes (3 to 129) from offset bytes back
@@ -28,16 +32,42 @@ start:
                 push hl
                 ld (ERR_SP), sp
 next_command:
+                xor a
+                ld (in_place), a
                 call get_byte
                 dec a
                 jr z, data_block
                 dec a
                 jr z, page_bank
-                call get_byte
-                ld l, a
-                call get_byte
-                ld h, a
+                dec a
+                jr z, jump
+                dec a
+                jr z, fast_bytes
+                call get_word
+                push hl
+                call get_word
+                ex de, hl
+                pop hl
+                ld (source), hl
+                ld a, 1
+                ld (in_place), a
+                jr token
+
+jump:
+                call get_word
                 jp (hl)
+
+fast_bytes:
+                call get_word
+                ld (fast_entry + 1), hl
+                call get_word
+                push hl
+                call get_word
+                ex de, hl
+                pop hl
+fast_entry:
+                call 0
+                jr next_command
 
 page_bank:
                 call get_byte
@@ -47,11 +77,18 @@ page_bank:
                 jr next_command
 
 data_block:
-                call get_byte
-                ld e, a
-                call get_byte
-                ld d, a
+                call get_word
+                ex de, hl
 token:
+                ; Unpacked in place, the block ends where the writing meets the reading
+                ; (both at 0 for a block that ends at the top of memory).
+                ld a, (in_place)
+                or a
+                jr z, read_token
+                ld hl, (source)
+                sbc hl, de
+                jr z, next_command
+read_token:
                 call get_byte
                 cp 0xFF
                 jr z, next_command
@@ -68,10 +105,7 @@ literal:
 match:
                 sub 0x7D
                 ld c, a
-                call get_byte
-                ld l, a
-                call get_byte
-                ld h, a
+                call get_word
                 push de
                 ex de, hl
                 and a
@@ -81,20 +115,43 @@ match:
                 ldir
                 jr token
 
-; One byte of the stream in A. The ROM's routine gives up after a while with carry clear,
-; and keeps no promise about other registers.
+; Two bytes of the stream in HL, low first.
+get_word:
+                call get_byte
+                ld l, a
+                call get_byte
+                ld h, a
+                ret
+
+; One byte of the stream in A: from memory at source while a block is unpacked in place,
+; else through the ROM. The ROM's routine gives up after a while with carry clear, and
+; keeps no promise about other registers.
 get_byte:
                 push bc
                 push de
                 push hl
+                ld a, (in_place)
+                or a
+                jr z, wait_byte
+                ld hl, (source)
+                ld a, (hl)
+                inc hl
+                ld (source), hl
+                jr got_byte
 wait_byte:
                 rst 8
                 defb BCHAN_IN
                 jr nc, wait_byte
+got_byte:
                 pop hl
                 pop de
                 pop bc
                 ret
+
+in_place:
+                defb 0
+source:
+                defw 0
 
 ; Room for the ROM's own calls and for an interrupt on top of them.
                 defs 80

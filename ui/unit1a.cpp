@@ -28,6 +28,7 @@
 #include "screen_preview.h"
 #include "send.h"
 #include "send_progress_dialog.h"
+#include "snapshot_load_send.h"
 #include "snapshot_send.h"
 #include "snapshot_send_dialog.h"
 #include "standard_conversions.h"
@@ -214,17 +215,22 @@ void TFormMain::PutTape(const std::string& path) {
 // seconds to minutes, so it runs live as a tape does.
 void TFormMain::PutMachineSnapshot(const std::string& path) {
     const TMachineSnapshot snapshot = ReadMachineSnapshot(path);
-    const TSnapshotLoad load = PlanSnapshotLoad(snapshot);
+    const TSnapshotLoad romPaceLoad = PlanSnapshotLoad(snapshot, false);
+    const TSnapshotLoad fastLoad = PlanSnapshotLoad(snapshot, true);
     const int baud = LineSettings().baudRate;
-    const std::vector<std::string> summary = SnapshotSummary(snapshot, load, baud);
-    TSnapshotSendDialog dialog(this, path, snapshot.DisplayedScreen(), summary,
-                               SnapshotLoadCommand(baud));
+    const std::vector<std::string> romPaceSummary = SnapshotSummary(snapshot, romPaceLoad, baud);
+    const std::vector<std::string> fastSummary = SnapshotSummary(snapshot, fastLoad, baud);
+    TSnapshotSendDialog dialog(this, path, snapshot.DisplayedScreen(), romPaceSummary,
+                               fastSummary, SnapshotLoadCommand(baud));
     if (dialog.exec() != QDialog::Accepted) return;
+    const bool fast = dialog.Fast();
+    const TSnapshotLoad& load = fast ? fastLoad : romPaceLoad;
+    const std::vector<std::string>& summary = fast ? fastSummary : romPaceSummary;
     const QString text = tr("Sending %1 to the Spectrum.\n"
                             "The activity log shows the bootstrap, the loader and its data.")
                              .arg(FileNameOf(path));
     RunLiveSend(tr("Sending"), text, [&](ISendControl& control) {
-        SendBlocks(context_, LineSettings(), path, summary, SnapshotSendBlocks(load), control);
+        SendSnapshotLoad(context_, LineSettings(), path, summary, load, control);
     });
 }
 

@@ -159,7 +159,8 @@ TEST_P(FastReceiver, EveryBlockArrivesOrIsSentAgainAndNoneIsTakenWrong) {
     port.lostAnswers = c.lostAnswers;
 
     const std::vector<std::uint8_t> stream = Stream();
-    const TFastSendOutcome outcome = SendFast(port, stream, std::chrono::milliseconds(100));
+    TUninterruptedSend uninterrupted;
+    const TFastSendOutcome outcome = SendFast(port, stream, std::chrono::milliseconds(100), uninterrupted);
 
     // The Spectrum ends where the PC does: all in, or the place the ROM's pace goes on from.
     while (!port.returned) {

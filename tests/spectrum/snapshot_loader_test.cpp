@@ -3,13 +3,20 @@
 // bytes the plan owns up to below the stack pointer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <ostream>
 #include <string>
 
+#include "block_send.h"
+#include "code_bootstrap.h"
+#include "fakes.h"
+#include "loader_link.h"
 #include "loader_run.h"
 #include "machine_snapshot.h"
 #include "machine_snapshot_builders.h"
 #include "snapshot_load.h"
+#include "snapshot_load_send.h"
 
 namespace {
 
@@ -62,13 +69,10 @@ TMachineSnapshot MakeSnapshot(const TLoaderCase& c) {
     return snapshot;
 }
 
-TEST_P(SnapshotLoader, ResumesWithEveryRegisterAndByteOfTheSnapshot) {
-    const TLoaderCase& c = GetParam();
-    const TMachineSnapshot snapshot = MakeSnapshot(c);
-    const TSnapshotLoad load = PlanSnapshotLoad(snapshot);
-    TLoaderRun run(c.is128K);
-    ASSERT_TRUE(run.Run(load, snapshot.registers.pc));
-
+// Every register and every RAM byte of the snapshot, but for the bytes the plan owns up to
+// below the stack pointer.
+void ExpectRestored(TLoaderRun& run, const TMachineSnapshot& snapshot, const TSnapshotLoad& load,
+                    const TLoaderCase& c) {
     const TZ80Registers& r = snapshot.registers;
     TZ80Machine& z80 = run.machine;
     EXPECT_EQ(z80.Get(regAF), r.af);
@@ -115,6 +119,68 @@ TEST_P(SnapshotLoader, ResumesWithEveryRegisterAndByteOfTheSnapshot) {
         }
     }
     EXPECT_EQ(wrong, 0u);
+}
+
+TEST_P(SnapshotLoader, ResumesWithEveryRegisterAndByteOfTheSnapshot) {
+    const TLoaderCase& c = GetParam();
+    const TMachineSnapshot snapshot = MakeSnapshot(c);
+    const TSnapshotLoad load = PlanSnapshotLoad(snapshot, false);
+    TLoaderRun run(c.is128K);
+    ASSERT_TRUE(run.Run(load, snapshot.registers.pc));
+    ExpectRestored(run, snapshot, load, c);
+}
+
+// The PC's side of the send, as the window and the CLI run it, against the loader with the
+// fast receiver on the line bit by bit.
+struct TFastLoad {
+    TRecordingView view;
+    TFixedClock clock;
+    TActivityLog log{view, clock};
+    TTransferState state;
+    TLoaderRun run;
+    TLoaderLink link;
+    TTransferContext context{state, log, link, {}};
+
+    TFastLoad(const TSnapshotLoad& load, bool is128K, std::map<int, double> clockFactors,
+              int bytesAfterCtsFalls)
+        : run(is128K),
+          link(run, BootstrapBytes(load), kRomBaud, std::move(clockFactors), bytesAfterCtsFalls) {
+        run.Start(load, [this] { return link.NextRomByte(); }, kRomBaud);
+    }
+
+    static constexpr int kRomBaud = 19200;
+
+    static std::size_t BootstrapBytes(const TSnapshotLoad& load) {
+        std::size_t bytes = 0;
+        for (const TOutgoingBlock& block : BootstrapBlocks(load.loaderAddress, load.loader)) {
+            bytes += TBlockHeader::kSize + block.data.size();
+        }
+        return bytes;
+    }
+
+    TSendOutcome Send(const TSnapshotLoad& load) {
+        TUninterruptedSend control;
+        return SendSnapshotLoad(context, {"ttyUSB0", kRomBaud, 8192}, "game.z80", {}, load,
+                                control);
+    }
+};
+
+TEST_P(SnapshotLoader, ResumesTheSameThroughTheFastReceiver) {
+    const TLoaderCase& c = GetParam();
+    const TMachineSnapshot snapshot = MakeSnapshot(c);
+    const TSnapshotLoad load = PlanSnapshotLoad(snapshot, true);
+    ASSERT_TRUE(UsesFastReceiver(load));
+    TFastLoad fast(load, c.is128K, {}, 0);
+    EXPECT_EQ(fast.Send(load).end, TSendEnd::Completed);
+    for (const std::string& m : fast.view.Messages()) std::printf("%s\n", m.c_str());
+    std::printf("PC %04X DE %04X HL %04X source %02X%02X\n", fast.run.machine.Get(regPC), fast.run.machine.Get(regDE), fast.run.machine.Get(regHL), fast.run.machine.memory[0x60AE], fast.run.machine.memory[0x60AD]);
+    for (const TStreamPart& p : load.stream) if (p.fast) std::printf("fast %04X %zu then %zu\n", p.fast->address, p.fast->bytes.size(), p.fast->then.size()); else std::printf("rom %zu\n", p.romPace.size());
+    ASSERT_TRUE(fast.run.Finish(load, snapshot.registers.pc));
+    ExpectRestored(fast.run, snapshot, load, c);
+    const std::vector<std::string> messages = fast.view.Messages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(),
+                        "The RAM goes through the fast receiver at 57600 baud"),
+              messages.end());
 }
 
 INSTANTIATE_TEST_SUITE_P(Snapshots, SnapshotLoader, testing::ValuesIn(kCases),

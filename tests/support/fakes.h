@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "activity_log.h"
@@ -59,6 +60,8 @@ class TFakeLink : public ISerialLink {
     bool AwaitSent(std::chrono::milliseconds limit) override;
     void DiscardUnsent() override;
     std::size_t Read(std::uint8_t* buffer, std::size_t maxCount) override;
+    bool AwaitInput(std::chrono::milliseconds) override { return !incoming.empty(); }
+    void SetSpeed(int baud, int stopBits) override { speeds.emplace_back(baud, stopBits); }
     std::string AdapterWarning() const override { return adapterWarning; }
 
     void Deliver(const std::vector<std::uint8_t>& bytes);
@@ -76,6 +79,7 @@ class TFakeLink : public ISerialLink {
     long holdSteps = 0;                 //   this many steps of waiting
     std::vector<std::uint8_t> written;  // bytes sent, in order
     std::deque<std::uint8_t> incoming;
+    std::vector<std::pair<int, int>> speeds;  // every change of speed and stop bits
 
   private:
     bool Holding() const;

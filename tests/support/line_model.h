@@ -62,6 +62,9 @@ class TLineModel : public ISerialLink {
     bool AwaitSent(std::chrono::milliseconds limit) override;
     void DiscardUnsent() override { driverQueue_.clear(); }
     std::size_t Read(std::uint8_t*, std::size_t) override { return 0; }
+    bool AwaitInput(std::chrono::milliseconds) override { return false; }
+    // The sends modelled here keep to one speed.
+    void SetSpeed(int, int) override {}
     std::optional<std::size_t> UnseenCapacity() const override;
 
     // Lets the line run on after the PC's end has closed, as the bytes already given to the

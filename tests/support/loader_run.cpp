@@ -8,6 +8,9 @@ namespace {
 constexpr std::uint8_t kByteInput = 0x1D;
 constexpr std::uint64_t kFrame = 69888;
 constexpr std::uint16_t kFrames = 0x5C78;
+constexpr double kSpectrumHz = 3500000.0;
+// The Interface 1 ROM's time for a byte, in bit times (snapshot_send.cpp tells why).
+constexpr double kRomBitTimesPerByte = 16.4;
 
 // The frame interrupt as the ROM's handler at 0x0038 does it, in short: it counts FRAMES
 // and writes the keyboard's variables, on whatever stack is in use.
@@ -66,7 +69,7 @@ std::array<TMemoryBank, 8> TLoaderRun::Banks() {
     return banks;
 }
 
-bool TLoaderRun::Run(const TSnapshotLoad& load, std::uint16_t resumeAt) {
+void TLoaderRun::Start(const TSnapshotLoad& load, TNextByte nextByte, int romBaud) {
     machine.Load(load.loaderAddress, load.loader);
     // RANDOMIZE USR: BASIC's stack, IY on the system variables, IM 1 with interrupts on.
     machine.Set(regSP, 0xFF4A);
@@ -75,21 +78,38 @@ bool TLoaderRun::Run(const TSnapshotLoad& load, std::uint16_t resumeAt) {
     machine.Set(regIFF1, 1);
     machine.Set(regIFF2, 1);
     machine.Set(regPC, load.loaderAddress);
-    machine.HookCodes([&](std::uint8_t code) {
+    const auto byteTime = static_cast<std::uint64_t>(kRomBitTimesPerByte * kSpectrumHz / romBaud);
+    machine.HookCodes([this, nextByte = std::move(nextByte), byteTime](std::uint8_t code) {
         if (code != kByteInput) throw std::runtime_error("unexpected hook code");
-        if (bytesTaken == load.stream.size()) throw std::runtime_error("the stream ran out");
-        machine.Set(regAF, static_cast<std::uint16_t>(load.stream[bytesTaken++] << 8 | 0x01));
-        // The ROM's input leaves with interrupts on and other registers its own.
+        machine.Advance(byteTime);
+        const std::optional<std::uint8_t> byte = nextByte();
+        if (byte) ++bytesTaken;
+        // Carry set with the byte in A; the ROM's input leaves with interrupts on and
+        // other registers its own.
+        machine.Set(regAF, byte ? static_cast<std::uint16_t>(*byte << 8 | 0x01) : 0);
         machine.Set(regIFF1, 1);
         machine.Set(regIFF2, 1);
         machine.Set(regBC, 0xDEAD);
         machine.Set(regDE, 0xBEEF);
         machine.Set(regHL, 0x1234);
     });
+}
+
+bool TLoaderRun::Finish(const TSnapshotLoad& load, std::uint16_t resumeAt) {
     // The tail's RET is the loader's last instruction; then one step more to the program.
     const std::uint16_t lastReturn =
         static_cast<std::uint16_t>(load.changedStart + load.changedLength - 11);
     if (!machine.RunUntil(lastReturn, 4'000'000'000ull)) return false;
     machine.interruptPeriod = 0;  // an interrupt now would run before the program resumes
-    return machine.RunUntil(resumeAt, 20) && bytesTaken == load.stream.size();
+    return machine.RunUntil(resumeAt, 20);
+}
+
+bool TLoaderRun::Run(const TSnapshotLoad& load, std::uint16_t resumeAt) {
+    const std::vector<std::uint8_t> stream = RomPaceStream(load);
+    std::size_t next = 0;
+    Start(load, [&]() -> std::optional<std::uint8_t> {
+        if (next == stream.size()) throw std::runtime_error("the stream ran out");
+        return stream[next++];
+    });
+    return Finish(load, resumeAt) && next == stream.size();
 }

@@ -5,6 +5,8 @@
 // machine the banks behind port 0x7FFD and the AY's registers.
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "machine_snapshot.h"
@@ -15,8 +17,15 @@ class TLoaderRun {
   public:
     explicit TLoaderRun(bool is128K);
 
-    // Runs the load until the snapshot's program is about to run its first instruction at
+    // Puts the first stage in place, as the bootstrap does, and starts it. The byte input
+    // then takes the stream from nextByte, each byte a ROM's byte time at romBaud; with none,
+    // its wait runs out, as the ROM's does when nothing comes.
+    using TNextByte = std::function<std::optional<std::uint8_t>()>;
+    void Start(const TSnapshotLoad& load, TNextByte nextByte, int romBaud = 19200);
+    // Runs on until the snapshot's program is about to run its first instruction at
     // resumeAt; false when it does not get there.
+    bool Finish(const TSnapshotLoad& load, std::uint16_t resumeAt);
+    // Both, the stream coming whole at the ROM's pace; false too when some is left.
     bool Run(const TSnapshotLoad& load, std::uint16_t resumeAt);
 
     TZ80Machine machine;
@@ -28,7 +37,7 @@ class TLoaderRun {
     std::uint8_t ulaOutput = 0;
     std::array<std::uint8_t, 16> soundRegisters{};
     std::uint8_t soundRegisterSelected = 0;
-    // Stream bytes the loader took, and T-states it spent outside the byte input.
+    // Stream bytes the loader took through the byte input.
     std::size_t bytesTaken = 0;
 
   private:

@@ -14,13 +14,15 @@ constexpr std::uint8_t kCts = 0x10;
 
 TSerialBits::TSerialBits(TZ80Machine& machine, TLineTiming timing)
     : machine_(machine), timing_(timing) {
-    // The Interface 1 decodes its ports from the low address byte alone.
-    machine_.readPort = [this](std::uint16_t port) -> std::uint8_t {
-        if ((port & 0xFF) != kDataPort) return 0xFF;
+    // The Interface 1 decodes its ports from the low address byte alone; other ports are
+    // left to what answered them before.
+    machine_.readPort = [this, other = machine_.readPort](std::uint16_t port) -> std::uint8_t {
+        if ((port & 0xFF) != kDataPort) return other ? other(port) : 0xFF;
         if (port >= 0x4000 && port < 0x8000) ++contendedReads_;
         return SpaceAt(static_cast<double>(machine_.Now())) ? 0x80 : 0x00;
     };
-    machine_.writePort = [this](std::uint16_t port, std::uint8_t value) {
+    machine_.writePort = [this, other = machine_.writePort](std::uint16_t port,
+                                                            std::uint8_t value) {
         const double now = static_cast<double>(machine_.Now());
         if ((port & 0xFF) == kControlPort) {
             AdvanceTo(now);
@@ -33,6 +35,8 @@ TSerialBits::TSerialBits(TZ80Machine& machine, TLineTiming timing)
             cts_ = up;
         } else if ((port & 0xFF) == kDataPort) {
             Written(now, (value & 1) != 0);
+        } else if (other) {
+            other(port, value);
         }
     };
 }

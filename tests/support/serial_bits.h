@@ -25,6 +25,11 @@ class TSerialBits {
   public:
     TSerialBits(TZ80Machine& machine, TLineTiming timing);
 
+    // The PC's speed from now on, and its clock against the Spectrum's at that speed.
+    void SetSpeed(int baud, double clockFactor) {
+        timing_.baud = baud;
+        timing_.clockFactor = clockFactor;
+    }
     // Bytes for the PC to send, from now on, as CTS allows.
     void Send(std::span<const std::uint8_t> bytes);
     // Drops what the PC has not started to send, the adapter's own store included.

@@ -27,6 +27,10 @@ class TZ80Port : public ISerialLink {
     bool AwaitSent(std::chrono::milliseconds) override { return true; }
     void DiscardUnsent() override { bits_.DiscardUnsent(); }
     std::size_t Read(std::uint8_t* buffer, std::size_t maxCount) override;
+    // A read runs the Z80 until it answers.
+    bool AwaitInput(std::chrono::milliseconds) override { return true; }
+    // The line's timing is the test's.
+    void SetSpeed(int, int) override {}
 
     bool FramingError() const { return bits_.FramingError(); }
     std::size_t SentAfterCtsFell() const { return bits_.SentAfterCtsFell(); }
