@@ -10,7 +10,7 @@
 namespace {
 
 // Long enough for the receiver's wait for a block's first byte, the block and the answer.
-constexpr auto kAnswerLimit = std::chrono::milliseconds(2500);
+constexpr auto kAnswerLimit = std::chrono::milliseconds(1500);
 // Lets the last byte at the ROM's pace leave an adapter's store before the speed changes.
 constexpr auto kBeforeSpeedChange = std::chrono::milliseconds(20);
 constexpr int kRomPaceStopBits = 1;

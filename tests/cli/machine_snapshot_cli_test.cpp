@@ -8,23 +8,13 @@
 #include "cli_process.h"
 #include "machine_snapshot_builders.h"
 #include "pty_peer.h"
-#include "snapshot_send.h"
+#include "load_line_bytes.h"
+#include "spectrum/fast_receiver.h"
 #include "temp_dir.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-std::vector<std::uint8_t> LineBytes(const std::vector<TOutgoingBlock>& blocks) {
-    std::vector<std::uint8_t> bytes;
-    for (const TOutgoingBlock& block : blocks) {
-        if (!block.headerless) {
-            bytes.insert(bytes.end(), block.header.bytes.begin(), block.header.bytes.end());
-        }
-        bytes.insert(bytes.end(), block.data.begin(), block.data.end());
-    }
-    return bytes;
-}
 
 TEST(CliSnapshotSend, ShowsTheSummaryThenSendsBootstrapLoaderAndStream) {
     TTempDir dir;
@@ -32,7 +22,7 @@ TEST(CliSnapshotSend, ShowsTheSummaryThenSendsBootstrapLoaderAndStream) {
     WriteBytes(path,
                MachineSnapshotFileBytes(SampleMachineSnapshot(TMachineModel::Spectrum48K), ".z80"));
     const std::vector<std::uint8_t> expected =
-        LineBytes(SnapshotSendBlocks(PlanSnapshotLoad(ReadMachineSnapshot(path))));
+        RomPaceLineBytes(PlanSnapshotLoad(ReadMachineSnapshot(path), false));
 
     TPtyPeer peer;
     TCliResult result{};
@@ -50,6 +40,51 @@ TEST(CliSnapshotSend, ShowsTheSummaryThenSendsBootstrapLoaderAndStream) {
           "Loader data: ", "Transfer completed"}) {
         EXPECT_NE(result.err.find(shown), std::string::npos) << shown << " in\n" << result.err;
     }
+}
+
+// The pseudo-terminal takes the changes of speed; the peer answers each block of the fast
+// receiver with an ACK once it has read it, as the Spectrum does.
+TEST(CliSnapshotSend, FastSendsTheRamThroughTheFastReceiver) {
+    TTempDir dir;
+    const std::string path = dir.Path("game.sna");
+    TMachineSnapshot snapshot = SampleMachineSnapshot(TMachineModel::Spectrum48K);
+    FillLikeAGame(snapshot, 7);
+    WriteBytes(path, MachineSnapshotFileBytes(snapshot, ".sna"));
+    const TSnapshotLoad load = PlanSnapshotLoad(ReadMachineSnapshot(path), true);
+    std::vector<std::size_t> blockEnds;
+    const std::vector<std::uint8_t> expected = FastLineBytes(load, &blockEnds);
+
+    TPtyPeer peer;
+    TCliResult result{};
+    std::thread cli([&] {
+        result = RunCli({"send", "--port", peer.PortPath(), "--baud", "19200", "--fast", path});
+    });
+    std::vector<std::uint8_t> line;
+    for (const std::size_t end : blockEnds) {
+        const std::vector<std::uint8_t> block = peer.Read(end - line.size(), 25s);
+        line.insert(line.end(), block.begin(), block.end());
+        peer.Write({spectrum::fast_receiver::kACK});
+    }
+    const std::vector<std::uint8_t> rest = peer.Read(expected.size() - line.size(), 25s);
+    line.insert(line.end(), rest.begin(), rest.end());
+    cli.join();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(line, expected);
+    for (const char* shown : {"at 19200 baud and 57600 through the fast receiver",
+                              "The RAM goes through the fast receiver at 57600 baud",
+                              "Transfer completed"}) {
+        EXPECT_NE(result.err.find(shown), std::string::npos) << shown << " in\n" << result.err;
+    }
+}
+
+TEST(CliSnapshotSend, FastGoesWithAMachineSnapshotOnly) {
+    TTempDir dir;
+    WriteBytes(dir.Path("game.tap"), {});
+    const TCliResult result =
+        RunCli({"send", "--port", dir.Path("no-such-port"), "--fast", dir.Path("game.tap")});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find("--fast goes with a machine snapshot"), std::string::npos)
+        << result.err;
 }
 
 TEST(CliSnapshotSend, RefusesASnapshotThatCouldNotRunBeforeTouchingThePort) {

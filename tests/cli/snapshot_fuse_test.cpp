@@ -63,7 +63,7 @@ TEST_P(SnapshotOnFuse, ResumesWithTheSnapshotsRegistersAndRam) {
     snapshot.banks[2][1] = 0xFE;
     if (c.is128K) snapshot.pagingPort = 0x14;  // ROM 1, bank 4 at 0xC000
     WriteBytes(dir.Path("game.z80"), MachineSnapshotFileBytes(snapshot, ".z80"));
-    const TSnapshotLoad load = PlanSnapshotLoad(snapshot);
+    const TSnapshotLoad load = PlanSnapshotLoad(snapshot, false);
 
     std::ostringstream script;
     script << "break 0x8000\ncommands 1\n";

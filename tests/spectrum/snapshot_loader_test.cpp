@@ -8,15 +8,11 @@
 #include <ostream>
 #include <string>
 
-#include "block_send.h"
-#include "code_bootstrap.h"
-#include "fakes.h"
-#include "loader_link.h"
+#include "linked_load.h"
 #include "loader_run.h"
 #include "machine_snapshot.h"
 #include "machine_snapshot_builders.h"
 #include "snapshot_load.h"
-#include "snapshot_load_send.h"
 
 namespace {
 
@@ -130,51 +126,13 @@ TEST_P(SnapshotLoader, ResumesWithEveryRegisterAndByteOfTheSnapshot) {
     ExpectRestored(run, snapshot, load, c);
 }
 
-// The PC's side of the send, as the window and the CLI run it, against the loader with the
-// fast receiver on the line bit by bit.
-struct TFastLoad {
-    TRecordingView view;
-    TFixedClock clock;
-    TActivityLog log{view, clock};
-    TTransferState state;
-    TLoaderRun run;
-    TLoaderLink link;
-    TTransferContext context{state, log, link, {}};
-
-    TFastLoad(const TSnapshotLoad& load, bool is128K, std::map<int, double> clockFactors,
-              int bytesAfterCtsFalls)
-        : run(is128K),
-          link(run, BootstrapBytes(load), kRomBaud, std::move(clockFactors), bytesAfterCtsFalls) {
-        run.Start(load, [this] { return link.NextRomByte(); }, kRomBaud);
-    }
-
-    static constexpr int kRomBaud = 19200;
-
-    static std::size_t BootstrapBytes(const TSnapshotLoad& load) {
-        std::size_t bytes = 0;
-        for (const TOutgoingBlock& block : BootstrapBlocks(load.loaderAddress, load.loader)) {
-            bytes += TBlockHeader::kSize + block.data.size();
-        }
-        return bytes;
-    }
-
-    TSendOutcome Send(const TSnapshotLoad& load) {
-        TUninterruptedSend control;
-        return SendSnapshotLoad(context, {"ttyUSB0", kRomBaud, 8192}, "game.z80", {}, load,
-                                control);
-    }
-};
-
 TEST_P(SnapshotLoader, ResumesTheSameThroughTheFastReceiver) {
     const TLoaderCase& c = GetParam();
     const TMachineSnapshot snapshot = MakeSnapshot(c);
     const TSnapshotLoad load = PlanSnapshotLoad(snapshot, true);
     ASSERT_TRUE(UsesFastReceiver(load));
-    TFastLoad fast(load, c.is128K, {}, 0);
-    EXPECT_EQ(fast.Send(load).end, TSendEnd::Completed);
-    for (const std::string& m : fast.view.Messages()) std::printf("%s\n", m.c_str());
-    std::printf("PC %04X DE %04X HL %04X source %02X%02X\n", fast.run.machine.Get(regPC), fast.run.machine.Get(regDE), fast.run.machine.Get(regHL), fast.run.machine.memory[0x60AE], fast.run.machine.memory[0x60AD]);
-    for (const TStreamPart& p : load.stream) if (p.fast) std::printf("fast %04X %zu then %zu\n", p.fast->address, p.fast->bytes.size(), p.fast->then.size()); else std::printf("rom %zu\n", p.romPace.size());
+    TLinkedLoad fast(load, c.is128K);
+    EXPECT_EQ(fast.Send().end, TSendEnd::Completed);
     ASSERT_TRUE(fast.run.Finish(load, snapshot.registers.pc));
     ExpectRestored(fast.run, snapshot, load, c);
     const std::vector<std::string> messages = fast.view.Messages();
@@ -182,6 +140,54 @@ TEST_P(SnapshotLoader, ResumesTheSameThroughTheFastReceiver) {
                         "The RAM goes through the fast receiver at 57600 baud"),
               messages.end());
 }
+
+// A line the fast receiver cannot always follow: the load falls back a speed at a time, and
+// still restores the snapshot exactly.
+struct TFastLineCase {
+    const char* name;
+    std::map<int, double> clockFactors;  // the PC's clock at each fast speed
+    int bytesAfterCtsFalls;
+    std::vector<std::string> fallbacks;  // what the log says, in order
+};
+
+void PrintTo(const TFastLineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const TFastLineCase kFastLineCases[] = {
+    {"PcOnePercentFastThreeBytesAfterCtsFalls", {{57600, 1.01}, {38400, 1.01}}, 3, {}},
+    {"AdapterSixPercentSlowAt57600",
+     {{57600, 0.94}, {38400, 0.99}},
+     1,
+     {"The Spectrum did not keep up at 57600 baud: the rest goes at 38400 baud"}},
+    {"NeitherSpeedHolds",
+     {{57600, 0.90}, {38400, 0.90}},
+     0,
+     {"The Spectrum did not keep up at 57600 baud: the rest goes at 38400 baud",
+      "The Spectrum did not keep up at 38400 baud: the rest goes at the Interface 1's pace, "
+      "19200 baud"}},
+};
+
+class FastSnapshotLine : public testing::TestWithParam<TFastLineCase> {};
+
+TEST_P(FastSnapshotLine, FallsBackASpeedAtATimeAndStillRestoresEveryByte) {
+    const TFastLineCase& c = GetParam();
+    const TLoaderCase& game = kCases[0];
+    const TMachineSnapshot snapshot = MakeSnapshot(game);
+    const TSnapshotLoad load = PlanSnapshotLoad(snapshot, true);
+    TLinkedLoad fast(load, game.is128K, c.clockFactors, c.bytesAfterCtsFalls);
+    EXPECT_EQ(fast.Send().end, TSendEnd::Completed);
+    ASSERT_TRUE(fast.run.Finish(load, snapshot.registers.pc));
+    ExpectRestored(fast.run, snapshot, load, game);
+    std::vector<std::string> fallbacks;
+    for (const std::string& message : fast.view.Messages()) {
+        if (message.starts_with("The Spectrum did not keep up")) fallbacks.push_back(message);
+    }
+    EXPECT_EQ(fallbacks, c.fallbacks);
+}
+
+INSTANTIATE_TEST_SUITE_P(LineTimings, FastSnapshotLine, testing::ValuesIn(kFastLineCases),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Snapshots, SnapshotLoader, testing::ValuesIn(kCases),
                          [](const auto& test) { return std::string(test.param.name); });

@@ -8,9 +8,7 @@ namespace {
 constexpr std::uint8_t kByteInput = 0x1D;
 constexpr std::uint64_t kFrame = 69888;
 constexpr std::uint16_t kFrames = 0x5C78;
-constexpr double kSpectrumHz = 3500000.0;
-// The Interface 1 ROM's time for a byte, in bit times (snapshot_send.cpp tells why).
-constexpr double kRomBitTimesPerByte = 16.4;
+
 
 // The frame interrupt as the ROM's handler at 0x0038 does it, in short: it counts FRAMES
 // and writes the keyboard's variables, on whatever stack is in use.
@@ -78,7 +76,7 @@ void TLoaderRun::Start(const TSnapshotLoad& load, TNextByte nextByte, int romBau
     machine.Set(regIFF1, 1);
     machine.Set(regIFF2, 1);
     machine.Set(regPC, load.loaderAddress);
-    const auto byteTime = static_cast<std::uint64_t>(kRomBitTimesPerByte * kSpectrumHz / romBaud);
+    const auto byteTime = static_cast<std::uint64_t>(kRomTStatesPerByteAt19200 * 19200 / romBaud);
     machine.HookCodes([this, nextByte = std::move(nextByte), byteTime](std::uint8_t code) {
         if (code != kByteInput) throw std::runtime_error("unexpected hook code");
         machine.Advance(byteTime);

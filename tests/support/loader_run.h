@@ -15,6 +15,9 @@
 
 class TLoaderRun {
   public:
+    // The Interface 1 ROM's time for a byte at 19200 baud, as measured: 1174 bytes a second.
+    static constexpr double kRomTStatesPerByteAt19200 = 2980;
+
     explicit TLoaderRun(bool is128K);
 
     // Puts the first stage in place, as the bootstrap does, and starts it. The byte input

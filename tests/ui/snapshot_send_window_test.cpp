@@ -2,17 +2,22 @@
 // that keeps the window live.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include "form_fixture.h"
+#include "load_line_bytes.h"
 #include "machine_snapshot_builders.h"
 #include "screen_view.h"
 #include "snapshot_send.h"
 #include "snapshot_send_dialog.h"
+#include "spectrum/fast_receiver.h"
 #include "temp_dir.h"
 
 namespace {
@@ -34,10 +39,10 @@ class SnapshotSendWindowTest : public ::testing::Test {
     }
 
     // Puts the snapshot, answering its dialog, once it is up, by pressing the named button
-    // after checking what it shows.
-    void PutSnapshot(const char* button) {
+    // after checking what it shows; with fast, after ticking Fast.
+    void PutSnapshot(const char* button, bool fast = false) {
         f.dialogs.openAnswers.push_back(path);
-        QTimer::singleShot(0, [button] {
+        QTimer::singleShot(0, [button, fast] {
             auto* dialog = qobject_cast<TSnapshotSendDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
             EXPECT_NE(dialog->findChild<TScreenView*>("SnapshotScreen"), nullptr);
@@ -48,6 +53,15 @@ class SnapshotSendWindowTest : public ::testing::Test {
                 << summary.toStdString();
             EXPECT_EQ(Child<QLabel>(dialog, "SnapshotHint")->text(),
                       "On the Spectrum type FORMAT \"b\";9600: LOAD *\"b\", then press Send.");
+            auto* fastTick = Child<QCheckBox>(dialog, "FastLoad");
+            EXPECT_FALSE(fastTick->isChecked());
+            EXPECT_FALSE(summary.contains("fast receiver"));
+            if (fast) {
+                fastTick->click();
+                const QString fastSummary = Child<QLabel>(dialog, "SnapshotSummary")->text();
+                EXPECT_TRUE(fastSummary.contains("at 9600 baud and 57600 through the fast receiver"))
+                    << fastSummary.toStdString();
+            }
             QTest::mouseClick(Child<QPushButton>(dialog, button), Qt::LeftButton);
         });
         QTest::mouseClick(f.Find<QWidget>("CmdPutFile"), Qt::LeftButton);
@@ -61,17 +75,34 @@ class SnapshotSendWindowTest : public ::testing::Test {
 
 TEST_F(SnapshotSendWindowTest, SendPutsBootstrapLoaderAndStreamOnTheLine) {
     PutSnapshot("SendSnapshot");
-    std::vector<std::uint8_t> expected;
-    for (const TOutgoingBlock& block : SnapshotSendBlocks(PlanSnapshotLoad(snapshot))) {
-        if (!block.headerless) {
-            expected.insert(expected.end(), block.header.bytes.begin(), block.header.bytes.end());
-        }
-        expected.insert(expected.end(), block.data.begin(), block.data.end());
-    }
-    EXPECT_EQ(f.link.written, expected);
+    EXPECT_EQ(f.link.written, RomPaceLineBytes(PlanSnapshotLoad(snapshot, false)));
+    EXPECT_TRUE(f.link.speeds.empty());
     EXPECT_EQ(f.LogMessages().back(), "Transfer completed (0.00Kb/sec)");
     EXPECT_FALSE(f.state.sending);
     EXPECT_FALSE(f.link.open);
+}
+
+// The Spectrum's answers wait on the line: one ACK for each block of the fast receiver.
+TEST_F(SnapshotSendWindowTest, FastSendsTheRamThroughTheFastReceiverAtItsSpeed) {
+    const TSnapshotLoad load = PlanSnapshotLoad(snapshot, true);
+    std::vector<std::size_t> blockEnds;
+    const std::vector<std::uint8_t> expected = FastLineBytes(load, &blockEnds);
+    f.link.incoming.assign(blockEnds.size(), spectrum::fast_receiver::kACK);
+    PutSnapshot("SendSnapshot", true);
+    EXPECT_EQ(f.link.written, expected);
+    std::vector<std::pair<int, int>> speeds;
+    for (const TStreamPart& part : load.stream) {
+        if (!part.fast) continue;
+        speeds.emplace_back(57600, 2);
+        speeds.emplace_back(9600, 1);
+    }
+    EXPECT_EQ(f.link.speeds, speeds);
+    EXPECT_TRUE(f.link.incoming.empty());
+    const std::vector<std::string> messages = f.LogMessages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(),
+                        "The RAM goes through the fast receiver at 57600 baud"),
+              messages.end());
+    EXPECT_EQ(messages.back(), "Transfer completed (0.00Kb/sec)");
 }
 
 TEST_F(SnapshotSendWindowTest, CancelSendsNothingAndARefusedSnapshotSaysWhy) {

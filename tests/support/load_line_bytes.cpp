@@ -1,0 +1,54 @@
+#include "load_line_bytes.h"
+
+#include <algorithm>
+#include <span>
+
+#include "code_bootstrap.h"
+#include "fast_block.h"
+#include "spectrum/fast_receiver.h"
+
+namespace {
+
+constexpr std::size_t kBlockSize = spectrum::fast_receiver::kBlock_size;
+
+std::vector<std::uint8_t> BootstrapLineBytes(const TSnapshotLoad& load) {
+    std::vector<std::uint8_t> bytes;
+    for (const TOutgoingBlock& block : BootstrapBlocks(load.loaderAddress, load.loader)) {
+        bytes.insert(bytes.end(), block.header.bytes.begin(), block.header.bytes.end());
+        bytes.insert(bytes.end(), block.data.begin(), block.data.end());
+    }
+    return bytes;
+}
+
+void Append(std::vector<std::uint8_t>& to, const std::vector<std::uint8_t>& bytes) {
+    to.insert(to.end(), bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> RomPaceLineBytes(const TSnapshotLoad& load) {
+    std::vector<std::uint8_t> bytes = BootstrapLineBytes(load);
+    Append(bytes, RomPaceStream(load));
+    return bytes;
+}
+
+std::vector<std::uint8_t> FastLineBytes(const TSnapshotLoad& load,
+                                        std::vector<std::size_t>* blockEnds) {
+    std::vector<std::uint8_t> bytes = BootstrapLineBytes(load);
+    for (const TStreamPart& part : load.stream) {
+        if (!part.fast) {
+            Append(bytes, part.romPace);
+            continue;
+        }
+        const TFastStretch& stretch = *part.fast;
+        Append(bytes, FastOpening(stretch, kFastSpeeds[0]));
+        const std::span<const std::uint8_t> data(stretch.bytes);
+        for (std::size_t at = 0, block = 0; at < data.size(); at += kBlockSize, ++block) {
+            Append(bytes,
+                   FastBlockFrame(data.subspan(at, std::min(kBlockSize, data.size() - at)), block));
+            if (blockEnds != nullptr) blockEnds->push_back(bytes.size());
+        }
+        Append(bytes, stretch.then);
+    }
+    return bytes;
+}
