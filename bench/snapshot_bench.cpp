@@ -32,10 +32,9 @@ void Measure(const char* what, const TMachineSnapshot& snapshot) {
         return;
     }
     std::printf("%s\n", what);
-    std::printf("  packed %zu bytes of RAM into %zu (%.0f%%)\n", load.imageBytes,
-                load.packedBytes,
-                100.0 * static_cast<double>(load.packedBytes) /
-                    static_cast<double>(load.imageBytes));
+    std::printf(
+        "  packed %zu bytes of RAM into %zu (%.0f%%)\n", load.imageBytes, load.packedBytes,
+        100.0 * static_cast<double>(load.packedBytes) / static_cast<double>(load.imageBytes));
     std::printf("  at the ROM's pace, 19200 baud:     %6.1f s\n",
                 Seconds(static_cast<double>(run.machine.TStates()) + bootstrap));
 
@@ -51,11 +50,13 @@ void Measure(const char* what, const TMachineSnapshot& snapshot) {
     const double fastSeconds =
         Seconds(static_cast<double>(fast.run.machine.TStates()) + bootstrap) +
         static_cast<double>(stretches) * kSpeedChangesSeconds;
-    std::printf("  fast, 57600 baud:                  %6.1f s (%.1f s of it through the fast "
-                "receiver, %zu stretches)\n",
-                fastSeconds, Seconds(static_cast<double>(fast.link.fastTStates)), stretches);
-    std::printf("  LOAD *\"b\" of 48 KB unpacked:       %6.1f s\n",
-                Seconds(static_cast<double>(3 * kBankSize) * TLoaderRun::kRomTStatesPerByteAt19200));
+    std::printf(
+        "  fast, 57600 baud:                  %6.1f s (%.1f s of it through the fast "
+        "receiver, %zu stretches)\n",
+        fastSeconds, Seconds(static_cast<double>(fast.link.fastTStates)), stretches);
+    std::printf(
+        "  LOAD *\"b\" of 48 KB unpacked:       %6.1f s\n",
+        Seconds(static_cast<double>(3 * kBankSize) * TLoaderRun::kRomTStatesPerByteAt19200));
     std::printf("  standard tape:                     %6.1f s\n", TapeLoadSeconds(snapshot));
 }
 

@@ -23,7 +23,6 @@ class TInterruptibleSend final : public ISendControl {
     bool KeepGoing() override { return !TInterruptWatch::Requested(); }
 };
 
-
 // A file that cannot be read, or that LOAD *"b" cannot load and --raw does not allow.
 void CheckSendable(const std::string& path, bool raw) {
     std::string fault;

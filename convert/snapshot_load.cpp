@@ -71,8 +71,8 @@ class TPlanner {
         }
         tail_ = {static_cast<unsigned>(sp - kTailLength), sp};
         firstStage_ = {first::kStart, first::kEnd_of_loader};
-        fastReceiver_ = {receiver::kStart, static_cast<unsigned>(receiver::kStart +
-                                                                 receiver::kCode.size())};
+        fastReceiver_ = {receiver::kStart,
+                         static_cast<unsigned>(receiver::kStart + receiver::kCode.size())};
         // The last stage's data in full, with placeholders where its own place shows.
         lastStageLength_ = LastStage({0x4000, 0x4000}, std::nullopt).size() + kLastStageStack;
     }
@@ -93,8 +93,8 @@ class TPlanner {
         load.notes.push_back(ChangedNote(load));
         if (fast_) {
             // Put in place first, and last given back its own bytes, at the ROM's pace.
-            load.stream.push_back(ImagePart(static_cast<std::uint16_t>(fastReceiver_.start),
-                                            receiver::kCode, false));
+            load.stream.push_back(
+                ImagePart(static_cast<std::uint16_t>(fastReceiver_.start), receiver::kCode, false));
             StreamImage(load);
             StreamRange(load, fastReceiver_, {lastStage_}, false);
         } else {
@@ -187,9 +187,8 @@ class TPlanner {
         unsigned start = range.start;
         for (unsigned address = range.start; address <= range.end; ++address) {
             const bool skip =
-                address == range.end || std::any_of(kept.begin(), kept.end(), [&](TRange k) {
-                    return k.Holds(address);
-                });
+                address == range.end ||
+                std::any_of(kept.begin(), kept.end(), [&](TRange k) { return k.Holds(address); });
             if (!skip) continue;
             if (address > start) {
                 const std::vector<std::uint8_t> bytes = BytesOf(snapshot_, {start, address});

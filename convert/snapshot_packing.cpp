@@ -106,8 +106,7 @@ std::vector<std::uint8_t> PackBlock(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
-std::optional<std::size_t> InPlaceStart(std::span<const std::uint8_t> packed,
-                                        std::size_t length) {
+std::optional<std::size_t> InPlaceStart(std::span<const std::uint8_t> packed, std::size_t length) {
     const std::size_t tokens = packed.size() - 1;
     if (tokens >= length) return std::nullopt;
     const std::size_t start = length - tokens;

@@ -68,8 +68,9 @@ double EstimatedLoadSeconds(const TSnapshotLoad& load, int baud) {
         const std::vector<std::uint8_t> opening = FastOpening(stretch, kFastSpeeds[0]);
         bytes.insert(bytes.end(), opening.begin(), opening.end());
         bytes.insert(bytes.end(), stretch.then.begin(), stretch.then.end());
-        const std::size_t blocks = (stretch.bytes.size() + spectrum::fast_receiver::kBlock_size - 1) /
-                                    spectrum::fast_receiver::kBlock_size;
+        const std::size_t blocks =
+            (stretch.bytes.size() + spectrum::fast_receiver::kBlock_size - 1) /
+            spectrum::fast_receiver::kBlock_size;
         fastSeconds += static_cast<double>(stretch.bytes.size() + 2 * blocks) *
                            kFastBitTimesPerByte / kFastSpeeds[0] +
                        static_cast<double>(blocks) * kFastBlockSeconds + kFastStretchSeconds;
@@ -99,13 +100,12 @@ std::vector<std::string> SnapshotSummary(const TMachineSnapshot& snapshot,
                     (r.iff1 ? "enabled" : "disabled"));
     lines.push_back("Packed " + std::to_string(load.imageBytes) + " bytes of RAM into " +
                     std::to_string(load.packedBytes) + "; about " +
-                    DurationText(EstimatedLoadSeconds(load, baud)) + " at " +
-                    std::to_string(baud) + " baud" +
+                    DurationText(EstimatedLoadSeconds(load, baud)) + " at " + std::to_string(baud) +
+                    " baud" +
                     (UsesFastReceiver(load)
                          ? " and " + std::to_string(kFastSpeeds[0]) + " through the fast receiver"
                          : "") +
-                    " (a tape takes " +
-                    DurationText(TapeLoadSeconds(snapshot)) + ")");
+                    " (a tape takes " + DurationText(TapeLoadSeconds(snapshot)) + ")");
     for (const std::string& note : load.notes) lines.push_back(note);
     return lines;
 }

@@ -60,6 +60,7 @@ TSendOutcome SendBlocks(TTransferContext& context, const TLineSettings& settings
     for (const std::string& note : notes) context.log.LogMessage(note, true);
     state.direction = 2;
     SetupPortToSend(context, settings);
-    return RunSend(context, control,
-                   [&](TSendSession& session) { return SendEach(context, session, blocks, sendStream); });
+    return RunSend(context, control, [&](TSendSession& session) {
+        return SendEach(context, session, blocks, sendStream);
+    });
 }

@@ -19,8 +19,7 @@ constexpr int kFastStopBits = 2;
 // The stream part by part; progress counts the stream as it would go at the ROM's pace.
 class TPartsSend {
   public:
-    TPartsSend(TTransferContext& context, TSendSession& session, ISendControl& control,
-               int romBaud)
+    TPartsSend(TTransferContext& context, TSendSession& session, ISendControl& control, int romBaud)
         : context_(context), session_(session), control_(control), romBaud_(romBaud) {}
 
     bool Send(const TSnapshotLoad& load, TBlockStart start) {
@@ -64,9 +63,9 @@ class TPartsSend {
         const int baud = kFastSpeeds[speed_];
         if (!WriteAll(FastOpening(stretch, baud))) return false;
         if (!announced_) {
-            context_.log.LogMessage("The RAM goes through the fast receiver at " +
-                                        std::to_string(baud) + " baud",
-                                    true);
+            context_.log.LogMessage(
+                "The RAM goes through the fast receiver at " + std::to_string(baud) + " baud",
+                true);
             announced_ = true;
         }
         ISerialLink& link = context_.link;
@@ -81,10 +80,10 @@ class TPartsSend {
         if (outcome.stopped) return session_.Stop();
         if (!outcome.fellBack) return WriteAll(stretch.then);
         ++speed_;
-        const std::string rest = speed_ < kFastSpeeds.size()
-                                     ? "at " + std::to_string(kFastSpeeds[speed_]) + " baud"
-                                     : "at the Interface 1's pace, " +
-                                           std::to_string(romBaud_) + " baud";
+        const std::string rest =
+            speed_ < kFastSpeeds.size()
+                ? "at " + std::to_string(kFastSpeeds[speed_]) + " baud"
+                : "at the Interface 1's pace, " + std::to_string(romBaud_) + " baud";
         context_.log.LogMessage("The Spectrum did not keep up at " + std::to_string(baud) +
                                     " baud: the rest goes " + rest,
                                 true);
@@ -110,9 +109,9 @@ TSendOutcome SendSnapshotLoad(TTransferContext& context, const TLineSettings& se
     if (!UsesFastReceiver(load)) {
         return SendBlocks(context, settings, source, notes, blocks, control);
     }
-    return SendBlocks(context, settings, source, notes, blocks, control,
-                      [&](TSendSession& session, const TOutgoingBlock&, TBlockStart start) {
-                          return TPartsSend(context, session, control, settings.baudRate)
-                              .Send(load, start);
-                      });
+    return SendBlocks(
+        context, settings, source, notes, blocks, control,
+        [&](TSendSession& session, const TOutgoingBlock&, TBlockStart start) {
+            return TPartsSend(context, session, control, settings.baudRate).Send(load, start);
+        });
 }

@@ -207,8 +207,7 @@ std::size_t TQtSerialLink::Read(std::uint8_t* buffer, std::size_t maxCount) {
 // During a send no receive takes the bytes that this announces: they wait for Read.
 bool TQtSerialLink::AwaitInput(std::chrono::milliseconds limit) {
     ThrowIfClosed();
-    return port_->bytesAvailable() > 0 ||
-           port_->waitForReadyRead(static_cast<int>(limit.count()));
+    return port_->bytesAvailable() > 0 || port_->waitForReadyRead(static_cast<int>(limit.count()));
 }
 
 void TQtSerialLink::SetSpeed(int baud, int stopBits) {

@@ -220,8 +220,8 @@ void TFormMain::PutMachineSnapshot(const std::string& path) {
     const int baud = LineSettings().baudRate;
     const std::vector<std::string> romPaceSummary = SnapshotSummary(snapshot, romPaceLoad, baud);
     const std::vector<std::string> fastSummary = SnapshotSummary(snapshot, fastLoad, baud);
-    TSnapshotSendDialog dialog(this, path, snapshot.DisplayedScreen(), romPaceSummary,
-                               fastSummary, SnapshotLoadCommand(baud));
+    TSnapshotSendDialog dialog(this, path, snapshot.DisplayedScreen(), romPaceSummary, fastSummary,
+                               SnapshotLoadCommand(baud));
     if (dialog.exec() != QDialog::Accepted) return;
     const bool fast = dialog.Fast();
     const TSnapshotLoad& load = fast ? fastLoad : romPaceLoad;

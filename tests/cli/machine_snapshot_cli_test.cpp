@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "cli_process.h"
+#include "load_line_bytes.h"
 #include "machine_snapshot_builders.h"
 #include "pty_peer.h"
-#include "load_line_bytes.h"
 #include "spectrum/fast_receiver.h"
 #include "temp_dir.h"
 
@@ -70,9 +70,9 @@ TEST(CliSnapshotSend, FastSendsTheRamThroughTheFastReceiver) {
     cli.join();
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(line, expected);
-    for (const char* shown : {"at 19200 baud and 57600 through the fast receiver",
-                              "The RAM goes through the fast receiver at 57600 baud",
-                              "Transfer completed"}) {
+    for (const char* shown :
+         {"at 19200 baud and 57600 through the fast receiver",
+          "The RAM goes through the fast receiver at 57600 baud", "Transfer completed"}) {
         EXPECT_NE(result.err.find(shown), std::string::npos) << shown << " in\n" << result.err;
     }
 }

@@ -7,8 +7,10 @@ TLinkedLoad::TLinkedLoad(const TSnapshotLoad& snapshotLoad, bool is128K,
                          std::map<int, double> clockFactors, int bytesAfterCtsFalls)
     : load(snapshotLoad),
       run(is128K),
-      link(run, BootstrapBytes(snapshotLoad), kRomBaud, std::move(clockFactors), bytesAfterCtsFalls) {
-    run.Start(snapshotLoad, [this] { return link.NextRomByte(); }, kRomBaud);
+      link(run, BootstrapBytes(snapshotLoad), kRomBaud, std::move(clockFactors),
+           bytesAfterCtsFalls) {
+    run.Start(
+        snapshotLoad, [this] { return link.NextRomByte(); }, kRomBaud);
 }
 
 std::size_t TLinkedLoad::BootstrapBytes(const TSnapshotLoad& load) {

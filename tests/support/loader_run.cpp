@@ -9,7 +9,6 @@ constexpr std::uint8_t kByteInput = 0x1D;
 constexpr std::uint64_t kFrame = 69888;
 constexpr std::uint16_t kFrames = 0x5C78;
 
-
 // The frame interrupt as the ROM's handler at 0x0038 does it, in short: it counts FRAMES
 // and writes the keyboard's variables, on whatever stack is in use.
 constexpr std::array<std::uint8_t, 16> kInterruptHandler = {

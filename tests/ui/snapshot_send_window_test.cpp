@@ -2,14 +2,13 @@
 // that keeps the window live.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 #include "form_fixture.h"
 #include "load_line_bytes.h"
@@ -59,7 +58,8 @@ class SnapshotSendWindowTest : public ::testing::Test {
             if (fast) {
                 fastTick->click();
                 const QString fastSummary = Child<QLabel>(dialog, "SnapshotSummary")->text();
-                EXPECT_TRUE(fastSummary.contains("at 9600 baud and 57600 through the fast receiver"))
+                EXPECT_TRUE(
+                    fastSummary.contains("at 9600 baud and 57600 through the fast receiver"))
                     << fastSummary.toStdString();
             }
             QTest::mouseClick(Child<QPushButton>(dialog, button), Qt::LeftButton);
