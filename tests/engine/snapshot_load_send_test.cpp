@@ -1,0 +1,115 @@
+// A snapshot load through the fast receiver as the engine sends it, the Spectrum's answers
+// waiting on a fake port: the fall back when it refuses, and Cancel in the middle of a
+// stretch.
+#include "snapshot_load_send.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "fakes.h"
+#include "fast_block.h"
+#include "machine_snapshot_builders.h"
+#include "spectrum/fast_receiver.h"
+
+namespace {
+
+namespace receiver = spectrum::fast_receiver;
+
+constexpr int kRomBaud = 19200;
+
+class SnapshotLoadSend : public ::testing::Test {
+  protected:
+    SnapshotLoadSend() {
+        TMachineSnapshot snapshot = SampleMachineSnapshot(TMachineModel::Spectrum48K);
+        FillLikeAGame(snapshot, 3);
+        load = PlanSnapshotLoad(snapshot, true);
+        for (const TStreamPart& part : load.stream) {
+            if (part.fast) stretches.push_back(&*part.fast);
+        }
+    }
+
+    TSendOutcome Send(ISendControl& control) {
+        return SendSnapshotLoad(f.context, {"ttyUSB0", kRomBaud, 8192}, "game.z80", {}, load,
+                                control);
+    }
+
+    std::vector<std::uint8_t> Written(std::size_t from) const {
+        return {f.link.written.begin() + static_cast<long>(from), f.link.written.end()};
+    }
+
+    static std::vector<std::uint8_t> Frames(const TFastStretch& stretch) {
+        std::vector<std::uint8_t> frames;
+        const std::span<const std::uint8_t> data(stretch.bytes);
+        for (std::size_t at = 0, n = 0; at < data.size(); at += receiver::kBlock_size, ++n) {
+            const std::vector<std::uint8_t> frame = FastBlockFrame(
+                data.subspan(at, std::min<std::size_t>(receiver::kBlock_size, data.size() - at)),
+                n);
+            frames.insert(frames.end(), frame.begin(), frame.end());
+        }
+        return frames;
+    }
+
+    static std::size_t Blocks(const TFastStretch& stretch) {
+        return (stretch.bytes.size() + receiver::kBlock_size - 1) / receiver::kBlock_size;
+    }
+
+    TEngineFixture f;
+    TSnapshotLoad load;
+    std::vector<const TFastStretch*> stretches;
+};
+
+// Four refusals of the first block at 57600: its stretch goes at the ROM's pace, and every
+// later one at 38400.
+TEST_F(SnapshotLoadSend, ARefusedStretchGoesAtTheRomsPaceAndTheRestAt38400) {
+    ASSERT_GE(stretches.size(), 2u);
+    f.link.incoming.assign(receiver::kTries, receiver::kNAK);
+    std::size_t later = 0;
+    for (std::size_t i = 1; i < stretches.size(); ++i) later += Blocks(*stretches[i]);
+    f.link.incoming.insert(f.link.incoming.end(), later, receiver::kACK);
+
+    EXPECT_EQ(Send(f.uninterrupted).end, TSendEnd::Completed);
+    std::vector<std::uint8_t> first = FastOpening(*stretches[0], 57600);
+    const std::vector<std::uint8_t> frame = FastBlockFrame(
+        std::span(stretches[0]->bytes)
+            .first(std::min<std::size_t>(receiver::kBlock_size, stretches[0]->bytes.size())),
+        0);
+    for (unsigned n = 0; n < receiver::kTries; ++n)
+        first.insert(first.end(), frame.begin(), frame.end());
+    const std::vector<std::uint8_t> rest = RomPaceRest(*stretches[0], 0);
+    first.insert(first.end(), rest.begin(), rest.end());
+    const auto at =
+        std::search(f.link.written.begin(), f.link.written.end(), first.begin(), first.end());
+    ASSERT_NE(at, f.link.written.end()) << "the first stretch, refused, then at the ROM's pace";
+    std::vector<std::uint8_t> second = FastOpening(*stretches[1], 38400);
+    const std::vector<std::uint8_t> frames = Frames(*stretches[1]);
+    second.insert(second.end(), frames.begin(), frames.end());
+    EXPECT_TRUE(std::equal(second.begin(), second.end(), at + static_cast<long>(first.size())));
+
+    EXPECT_EQ(f.link.speeds.front(), std::make_pair(57600, 2));
+    EXPECT_EQ(f.link.speeds[2], std::make_pair(38400, 2));
+    EXPECT_EQ(f.link.speeds.back(), std::make_pair(kRomBaud, 1));
+    const std::vector<std::string> messages = f.view.Messages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(),
+                        "The Spectrum did not keep up at 57600 baud: the rest goes at 38400 baud"),
+              messages.end());
+}
+
+// Cancel while the PC waits for an answer: the send ends as cancelled, the port closed.
+TEST_F(SnapshotLoadSend, CancelDuringAStretchEndsTheSend) {
+    class TCancelWhenFast final : public ISendControl {
+      public:
+        explicit TCancelWhenFast(const TFakeLink& link) : link_(link) {}
+        bool KeepGoing() override { return link_.speeds.size() % 2 == 0; }
+
+      private:
+        const TFakeLink& link_;
+    } control(f.link);
+
+    EXPECT_EQ(Send(control).end, TSendEnd::Stopped);
+    EXPECT_EQ(f.link.speeds.size(), 2u);
+    EXPECT_FALSE(f.link.open);
+    EXPECT_EQ(f.view.Messages().back(), "Transfer cancelled");
+}
+
+}  // namespace
