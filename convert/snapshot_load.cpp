@@ -30,6 +30,9 @@ constexpr std::size_t kLastStageStack = 16;
 // A part shorter than this at the ROM's pace goes sooner so than through the fast receiver,
 // whose start costs a change of speed each way.
 constexpr std::size_t kFastWorthFrom = 256;
+// The longest part through the fast receiver: unpacking it in place holds the line for at
+// most about half a second, well within the time the PC gives the next byte.
+constexpr unsigned kLongestFastPart = 8192;
 
 std::string Hex(unsigned value) {
     std::array<char, 8> text{};
@@ -176,8 +179,7 @@ class TPlanner {
         for (int bank : {0, 1, 3, 4, 6, 7}) {
             load.stream.push_back(PagePart(static_cast<std::uint8_t>(0x10 | bank)));
             const TMemoryBank& bytes = snapshot_.banks[static_cast<std::size_t>(bank)];
-            load.stream.push_back(ImagePart(0xC000, bytes, fast_));
-            load.imageBytes += bytes.size();
+            StreamBytes(load, 0xC000, bytes, fast_);
         }
     }
 
@@ -191,14 +193,24 @@ class TPlanner {
                 std::any_of(kept.begin(), kept.end(), [&](TRange k) { return k.Holds(address); });
             if (!skip) continue;
             if (address > start) {
-                const std::vector<std::uint8_t> bytes = BytesOf(snapshot_, {start, address});
-                TStreamPart part = ImagePart(static_cast<std::uint16_t>(start), bytes, fast);
-                if (part.romPace.size() < kFastWorthFrom) part.fast.reset();
-                load.stream.push_back(std::move(part));
-                load.imageBytes += bytes.size();
+                StreamBytes(load, start, BytesOf(snapshot_, {start, address}), fast);
             }
             start = address + 1;
         }
+    }
+
+    // Bytes for address, in one part, or with fast in parts short enough for the receiver.
+    static void StreamBytes(TSnapshotLoad& load, unsigned address,
+                            std::span<const std::uint8_t> bytes, bool fast) {
+        const std::size_t longest = fast ? kLongestFastPart : bytes.size();
+        for (std::size_t at = 0; at < bytes.size(); at += longest) {
+            TStreamPart part =
+                ImagePart(static_cast<std::uint16_t>(address + at),
+                          bytes.subspan(at, std::min(longest, bytes.size() - at)), fast);
+            if (part.romPace.size() < kFastWorthFrom) part.fast.reset();
+            load.stream.push_back(std::move(part));
+        }
+        load.imageBytes += bytes.size();
     }
 
     std::array<std::uint8_t, kTailLength> Tail() const {

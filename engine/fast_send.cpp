@@ -1,6 +1,7 @@
 #include "fast_send.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "errors.h"
 #include "fast_block.h"
@@ -9,11 +10,15 @@
 namespace {
 
 namespace receiver = spectrum::fast_receiver;
+using std::chrono::milliseconds;
 
 constexpr auto kHandOverLimit = std::chrono::seconds(5);
-constexpr auto kPollInterval = std::chrono::milliseconds(5);
+constexpr auto kPollInterval = milliseconds(5);
+// A frame's bytes and its answer each take eleven bit times (two stop bits).
+constexpr int kBitsPerByte = 11;
+constexpr milliseconds kMargin(250);
 
-enum class TAnswer { Accepted, Refused, Stopped };
+enum class TAnswer { Accepted, Refused, None, Stopped };
 
 void Write(ISerialLink& link, const std::vector<std::uint8_t>& frame) {
     for (std::uint8_t byte : frame) {
@@ -23,26 +28,50 @@ void Write(ISerialLink& link, const std::vector<std::uint8_t>& frame) {
     }
 }
 
-// No answer in time is a refusal. Other bytes are skipped: the Interface 1 leaves a glitch
-// on the line after it sends, which some ports read as a byte.
-TAnswer Answer(ISerialLink& link, std::chrono::milliseconds answerLimit, ISendControl& control) {
+// Drops what has come in; false when the control says stop.
+bool DropInputFor(ISerialLink& link, milliseconds time, ISendControl& control) {
+    const auto deadline = std::chrono::steady_clock::now() + time;
+    std::uint8_t byte = 0;
+    do {
+        while (link.Read(&byte, 1) == 1) {
+        }
+        if (!control.KeepGoing()) return false;
+        link.AwaitInput(kPollInterval);
+    } while (std::chrono::steady_clock::now() < deadline);
+    while (link.Read(&byte, 1) == 1) {
+    }
+    return true;
+}
+
+// The latest the Spectrum answers a frame: after the whole of it, or after waiting in vain
+// for its first byte.
+milliseconds AnswerLimit(std::size_t frameBytes, int baud) {
+    const auto frame = milliseconds(static_cast<long>(frameBytes) * kBitsPerByte * 1000 / baud);
+    return std::max(frame, kFastFirstByteWait) + kMargin;
+}
+
+// Other bytes are skipped: the Interface 1 leaves a glitch on the line after it sends, which
+// some ports read as a byte.
+TAnswer Answer(ISerialLink& link, milliseconds answerLimit, ISendControl& control) {
     const auto deadline = std::chrono::steady_clock::now() + answerLimit;
     do {
         std::uint8_t byte = 0;
         while (link.Read(&byte, 1) == 1) {
             if (byte == receiver::kACK) return TAnswer::Accepted;
             if (byte == receiver::kNAK) return TAnswer::Refused;
+            // The receiver heard nothing in its try: it may be a try ahead of the PC.
+            if (byte == receiver::kTIMED_OUT) return TAnswer::None;
         }
         if (!control.KeepGoing()) return TAnswer::Stopped;
         link.AwaitInput(kPollInterval);
     } while (std::chrono::steady_clock::now() < deadline);
-    return TAnswer::Refused;
+    return TAnswer::None;
 }
 
 }  // namespace
 
-TFastSendOutcome SendFast(ISerialLink& link, std::span<const std::uint8_t> stream,
-                          std::chrono::milliseconds answerLimit, ISendControl& control,
+TFastSendOutcome SendFast(ISerialLink& link, std::span<const std::uint8_t> stream, int baud,
+                          ISendControl& control,
                           const std::function<void(std::size_t bytesTaken)>& taken) {
     TFastSendOutcome outcome;
     std::size_t blockNumber = 0;
@@ -54,14 +83,22 @@ TFastSendOutcome SendFast(ISerialLink& link, std::span<const std::uint8_t> strea
         unsigned refusals = 0;
         for (;;) {
             Write(link, frame);
-            const TAnswer answer = Answer(link, answerLimit, control);
+            const TAnswer answer = Answer(link, AnswerLimit(frame.size(), baud), control);
             // Bytes the Spectrum did not take must not start the next block.
             link.DiscardUnsent();
+            if (answer == TAnswer::Accepted) break;
             if (answer == TAnswer::Stopped) {
                 outcome.stopped = true;
                 return outcome;
             }
-            if (answer == TAnswer::Accepted) break;
+            if (answer == TAnswer::None) {
+                // The receiver gives up after its tries, each waiting for a first byte.
+                outcome.fellBack = true;
+                outcome.answerLost = true;
+                outcome.stopped =
+                    !DropInputFor(link, receiver::kTries * kFastFirstByteWait + kMargin, control);
+                return outcome;
+            }
             if (++refusals == receiver::kTries) {
                 outcome.fellBack = true;
                 return outcome;

@@ -1,6 +1,7 @@
 #include "snapshot_load_send.h"
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "block_send.h"
@@ -9,12 +10,24 @@
 
 namespace {
 
-// Long enough for the receiver's wait for a block's first byte, the block and the answer.
-constexpr auto kAnswerLimit = std::chrono::milliseconds(1500);
-// Lets the last byte at the ROM's pace leave an adapter's store before the speed changes.
+// Lets the last byte at the ROM's pace leave the PC's side before the speed changes.
 constexpr auto kBeforeSpeedChange = std::chrono::milliseconds(20);
+// An adapter that holds bytes the driver cannot see sends them only as the ROM takes them,
+// a byte at a time, after the loader has finished unpacking the part before (at most about
+// half a second); they must all be gone before the speed changes.
+constexpr double kRomBitTimesPerByte = 16.4;
+constexpr auto kLongestUnpack = std::chrono::milliseconds(600);
+constexpr auto kSpeedChangeMargin = std::chrono::milliseconds(300);
 constexpr int kRomPaceStopBits = 1;
 constexpr int kFastStopBits = 2;
+
+std::chrono::milliseconds BeforeSpeedChange(const ISerialLink& link, int romBaud) {
+    const std::optional<std::size_t> unseen = link.UnseenCapacity();
+    if (!unseen || *unseen == 0) return kBeforeSpeedChange;
+    const auto held = std::chrono::milliseconds(
+        static_cast<long>(static_cast<double>(*unseen) * kRomBitTimesPerByte * 1000 / romBaud));
+    return kBeforeSpeedChange + kLongestUnpack + held;
+}
 
 // The stream part by part; progress counts the stream as it would go at the ROM's pace.
 class TPartsSend {
@@ -29,9 +42,19 @@ class TPartsSend {
         context_.state.byteCount = 0;
         log.ProgressReset();
         session_.StartBlock(start, load.packedBytes);
+        if (BeforeSpeedChange(context_.link, romBaud_) + kSpeedChangeMargin > kFastFirstByteWait) {
+            // The receiver would stop waiting before the adapter let the PC change speed.
+            log.LogMessage("Fast is not used: at " + std::to_string(romBaud_) +
+                               " baud this adapter empties too slowly for the change of "
+                               "speed (19200 suits it)",
+                           true);
+            speed_ = kFastSpeeds.size();
+        }
         for (const TStreamPart& part : load.stream) {
             const bool fast = part.fast && speed_ < kFastSpeeds.size();
-            if (!(fast ? SendFastPart(part) : WriteAll(part.romPace))) return false;
+            if (!(fast ? SendFastPart(part) : WriteAll(part.romPace, 0, part.romPace.size()))) {
+                return false;
+            }
             done_ += part.romPace.size();
             Progress(done_);
         }
@@ -42,13 +65,16 @@ class TPartsSend {
     }
 
   private:
-    bool WriteAll(const std::vector<std::uint8_t>& bytes) {
-        for (const std::uint8_t byte : bytes) {
-            if (!session_.Write(byte)) return false;
+    // Bytes at the ROM's pace, the progress going from done_ + from to done_ + to.
+    bool WriteAll(const std::vector<std::uint8_t>& bytes, std::size_t from = 0,
+                  std::size_t to = 0) {
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            if (!session_.Write(bytes[i])) return false;
             if (!session_.HeaderComplete()) {
                 context_.log.StartClock(context_.state);
                 session_.SetHeaderComplete();
             }
+            if (to > from) Progress(done_ + from + (to - from) * (i + 1) / bytes.size());
         }
         return true;
     }
@@ -69,12 +95,14 @@ class TPartsSend {
             announced_ = true;
         }
         ISerialLink& link = context_.link;
-        std::this_thread::sleep_for(kBeforeSpeedChange);
+        std::this_thread::sleep_for(BeforeSpeedChange(link, romBaud_));
         link.SetSpeed(baud, kFastStopBits);
+        const auto shown = [&](std::size_t taken) {
+            return taken * part.romPace.size() / stretch.bytes.size();
+        };
         const TFastSendOutcome outcome =
-            SendFast(link, stretch.bytes, kAnswerLimit, control_, [&](std::size_t taken) {
-                Progress(done_ + taken * part.romPace.size() / stretch.bytes.size());
-            });
+            SendFast(link, stretch.bytes, baud, control_,
+                     [&](std::size_t taken) { Progress(done_ + shown(taken)); });
         link.SetSpeed(romBaud_, kRomPaceStopBits);
         resends_ += outcome.resends;
         if (outcome.stopped) return session_.Stop();
@@ -84,10 +112,11 @@ class TPartsSend {
             speed_ < kFastSpeeds.size()
                 ? "at " + std::to_string(kFastSpeeds[speed_]) + " baud"
                 : "at the Interface 1's pace, " + std::to_string(romBaud_) + " baud";
-        context_.log.LogMessage("The Spectrum did not keep up at " + std::to_string(baud) +
-                                    " baud: the rest goes " + rest,
-                                true);
-        return WriteAll(RomPaceRest(stretch, outcome.bytesTaken));
+        const std::string why = outcome.answerLost ? "An answer from the Spectrum was lost at "
+                                                   : "The Spectrum did not keep up at ";
+        context_.log.LogMessage(why + std::to_string(baud) + " baud: the rest goes " + rest, true);
+        return WriteAll(RomPaceRest(stretch, outcome.bytesTaken), shown(outcome.bytesTaken),
+                        part.romPace.size());
     }
 
     TTransferContext& context_;

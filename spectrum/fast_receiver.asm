@@ -3,9 +3,9 @@
 ; bits). Each block ends in two check bytes that bring both running sums of a Fletcher sum
 ; modulo 256, the first started at the block's number, to zero: so a bit read at the wrong
 ; moment, a byte lost or one too many is caught, and so is a block sent again after its ACK
-; was lost, which would otherwise be taken for the next. The answer, ACK or NAK, goes back
-; at the same speed through the Interface 1's own data output, and the PC sends the block
-; again after a NAK. Without the ROM the receiver needs neither the system variables nor IY.
+; was lost, which would otherwise be taken for the next. The answer, ACK or NAK (TIMED_OUT
+; when nothing came), goes back at the same speed through the Interface 1's own data
+; output, and the PC sends the block again after a NAK. Without the ROM the receiver needs neither the system variables nor IY.
 ;
 ; stream_38400 / stream_57600: HL = where the bytes go, DE = how many (0 to 65535). They
 ; come in blocks of block_size bytes (the last one shorter). A block refused tries times in
@@ -24,11 +24,14 @@ ACK             equ 0x06
                 PUBLIC ACK
 NAK             equ 0x15
                 PUBLIC NAK
+TIMED_OUT       equ 0x18            ; the refusal of a try in which nothing came
+                PUBLIC TIMED_OUT
 CTS_UP          equ 0xFE            ; port 0xEF: CTS (bit 4) raised
 CTS_DOWN        equ 0xEE
 SENDING         equ 0xEF            ; port 0xEF: CTS down, RS-232 output (bit 0)
 LINE            equ 0xF7            ; read bit 7: received data, inverted; write bit 0: sent
-LONG_WAIT       equ 100             ; rounds of 256 x 150 T: about 1.1 s for the PC to start
+first_byte_rounds equ 180           ; rounds of 256 x 150 T: about 2 s for the PC to start
+                PUBLIC first_byte_rounds
 QUIET_POLLS     equ 0               ; 256 rounds of 38 T, about 2.8 ms with no start bit
 
                 org 0x8000
@@ -107,6 +110,8 @@ receiver:
                 jp 0                ; receive_57600 or receive_38400, set by the stream
 tries_left:
                 defb 0
+refusal:
+                defb 0              ; NAK, or TIMED_OUT when nothing came
 block_number:
                 defb 0
 
@@ -171,14 +176,16 @@ PAD_90          macro
 ; One block at one speed, HL = where it goes, DE = its length: the data bytes into memory,
 ; then the two check bytes, then the answer. Returns Z for ACK.
 RECEIVE         macro first_pad, bit_pad, send_pad
-                local data_byte, give_up, answer, answer_bit
+                local data_byte, give_up, refused, answer, answer_bit
                 push iy
                 push de
                 pop ix
+                ld a, NAK
+                ld (refusal), a
                 ld a, (block_number)
                 ld d, a
                 ld c, LINE
-                ld iy, LONG_WAIT * 256
+                ld iy, first_byte_rounds * 256
                 ld b, 0
                 ld e, 0
                 ; Last, as an adapter may start the first byte at once.
@@ -222,6 +229,23 @@ data_byte:
                 ld iyl, a
                 jr answer
 give_up:
+                ; Nothing at all in this try (HL still where the block starts, pushed before
+                ; the call, under IY, the return and BC and DE): the PC sent nothing, or
+                ; missed the last answer and cannot know where this end stands.
+                push hl
+                ld hl, 10
+                add hl, sp
+                ld a, (hl)
+                inc hl
+                ld h, (hl)
+                ld l, a
+                pop de
+                and a
+                sbc hl, de
+                jr nz, refused
+                ld a, TIMED_OUT
+                ld (refusal), a
+refused:
                 ld d, 1             ; a sum that does not pass
 answer:
                 call end_block
@@ -278,7 +302,7 @@ block_good:
                 or iyl
                 ld a, ACK
                 ret z
-                ld a, NAK
+                ld a, (refusal)
                 ret
 
 ; Returns the moment a start bit shows (S set), always the same T-states after the read that

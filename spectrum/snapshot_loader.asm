@@ -96,11 +96,22 @@ read_token:
                 jr nc, match
                 ld b, a
                 inc b
+                ld a, (in_place)
+                or a
+                jr nz, literal_in_place
 literal:
                 call get_byte
                 ld (de), a
                 inc de
                 djnz literal
+                jr token
+literal_in_place:
+                ; Straight from the reading to the writing, which always lies below it.
+                ld c, b
+                ld b, 0
+                ld hl, (source)
+                ldir
+                ld (source), hl
                 jr token
 match:
                 sub 0x7D

@@ -160,8 +160,7 @@ TEST_P(FastReceiver, EveryBlockArrivesOrIsSentAgainAndNoneIsTakenWrong) {
 
     const std::vector<std::uint8_t> stream = Stream();
     TUninterruptedSend uninterrupted;
-    const TFastSendOutcome outcome =
-        SendFast(port, stream, std::chrono::milliseconds(100), uninterrupted);
+    const TFastSendOutcome outcome = SendFast(port, stream, c.baud, uninterrupted);
 
     // The Spectrum ends where the PC does: all in, or the place the ROM's pace goes on from.
     while (!port.returned) {

@@ -13,6 +13,7 @@
 #include "machine_snapshot.h"
 #include "machine_snapshot_builders.h"
 #include "snapshot_load.h"
+#include "spectrum/fast_receiver.h"
 
 namespace {
 
@@ -141,12 +142,16 @@ TEST_P(SnapshotLoader, ResumesTheSameThroughTheFastReceiver) {
               messages.end());
 }
 
-// A line the fast receiver cannot always follow: the load falls back a speed at a time, and
-// still restores the snapshot exactly.
+// A line the fast receiver cannot always follow, or that loses its answers: the load falls
+// back a speed at a time, and still restores the snapshot exactly. The PC's rest at the
+// ROM's pace must never reach the receiver, nor its blocks the ROM's input.
+enum class TLostAnswer { None, LastAckOfAStretch, FirstNak };
+
 struct TFastLineCase {
     const char* name;
     std::map<int, double> clockFactors;  // the PC's clock at each fast speed
     int bytesAfterCtsFalls;
+    TLostAnswer lost;
     std::vector<std::string> fallbacks;  // what the log says, in order
 };
 
@@ -154,18 +159,27 @@ void PrintTo(const TFastLineCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+const std::string kLostAt57600 =
+    "An answer from the Spectrum was lost at 57600 baud: the rest goes at 38400 baud";
+const std::string kRefusedAt57600 =
+    "The Spectrum did not keep up at 57600 baud: the rest goes at 38400 baud";
+
 const TFastLineCase kFastLineCases[] = {
-    {"PcOnePercentFastThreeBytesAfterCtsFalls", {{57600, 1.01}, {38400, 1.01}}, 3, {}},
-    {"AdapterSixPercentSlowAt57600",
-     {{57600, 0.94}, {38400, 0.99}},
-     1,
-     {"The Spectrum did not keep up at 57600 baud: the rest goes at 38400 baud"}},
-    {"NeitherSpeedHolds",
+    {"PcOnePercentFastThreeBytesAfterCtsFalls",
+     {{57600, 1.01}, {38400, 1.01}},
+     3,
+     TLostAnswer::None,
+     {}},
+    {"PcFivePercentSlowAt57600", {{57600, 0.95}}, 1, TLostAnswer::None, {kRefusedAt57600}},
+    {"AdapterTenPercentSlowAtBoth",
      {{57600, 0.90}, {38400, 0.90}},
      0,
-     {"The Spectrum did not keep up at 57600 baud: the rest goes at 38400 baud",
-      "The Spectrum did not keep up at 38400 baud: the rest goes at the Interface 1's pace, "
-      "19200 baud"}},
+     TLostAnswer::None,
+     {kLostAt57600,
+      "An answer from the Spectrum was lost at 38400 baud: the rest goes at the Interface 1's "
+      "pace, 19200 baud"}},
+    {"TheLastAckOfAStretchLost", {}, 2, TLostAnswer::LastAckOfAStretch, {kLostAt57600}},
+    {"ANakLostThenRefused", {{57600, 0.95}}, 0, TLostAnswer::FirstNak, {kLostAt57600}},
 };
 
 class FastSnapshotLine : public testing::TestWithParam<TFastLineCase> {};
@@ -176,12 +190,20 @@ TEST_P(FastSnapshotLine, FallsBackASpeedAtATimeAndStillRestoresEveryByte) {
     const TMachineSnapshot snapshot = MakeSnapshot(game);
     const TSnapshotLoad load = PlanSnapshotLoad(snapshot, true);
     TLinkedLoad fast(load, game.is128K, c.clockFactors, c.bytesAfterCtsFalls);
+    if (c.lost == TLostAnswer::FirstNak) fast.link.lostAnswers = {0};
+    if (c.lost == TLostAnswer::LastAckOfAStretch) {
+        const auto first = std::find_if(load.stream.begin(), load.stream.end(),
+                                        [](const TStreamPart& part) { return part.fast; });
+        ASSERT_NE(first, load.stream.end());
+        fast.link.lostAnswers = {(first->fast->bytes.size() - 1) /
+                                 spectrum::fast_receiver::kBlock_size};
+    }
     EXPECT_EQ(fast.Send().end, TSendEnd::Completed);
     ASSERT_TRUE(fast.run.Finish(load, snapshot.registers.pc));
     ExpectRestored(fast.run, snapshot, load, game);
     std::vector<std::string> fallbacks;
     for (const std::string& message : fast.view.Messages()) {
-        if (message.starts_with("The Spectrum did not keep up")) fallbacks.push_back(message);
+        if (message.find(": the rest goes ") != std::string::npos) fallbacks.push_back(message);
     }
     EXPECT_EQ(fallbacks, c.fallbacks);
 }

@@ -3,13 +3,20 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "spectrum/fast_receiver.h"
+
 namespace {
 
+namespace receiver = spectrum::fast_receiver;
+
 constexpr std::uint64_t kSlice = 2000;
-// Far more than the loader takes for a byte, or the receiver for a block and its answer.
+// Far more than the receiver takes for a block and its answer.
 constexpr std::uint64_t kWaitLimit = 7'000'000;
+constexpr std::uint64_t kTStatesPerMs = 3500;
 // An address the load never reaches, so that a run stops only for its T-states.
 constexpr std::uint16_t kNowhere = 0x0000;
+// What a byte becomes when it reaches a reader listening at another speed.
+constexpr std::uint8_t kSpoilt = 0x5A;
 
 }  // namespace
 
@@ -22,10 +29,24 @@ TLoaderLink::TLoaderLink(TLoaderRun& run, std::size_t bootstrapBytes, int romBau
       bits_(run.machine, {romBaud, 1.0, bytesAfterCtsFalls, 2}) {}
 
 std::optional<std::uint8_t> TLoaderLink::NextRomByte() {
-    if (fast_ || romQueue_.empty()) return std::nullopt;
+    if (const std::optional<std::uint8_t> fastByte = bits_.TakeUnsent()) {
+        return static_cast<std::uint8_t>(*fastByte ^ kSpoilt);
+    }
+    if (romQueue_.empty()) return std::nullopt;
     const std::uint8_t byte = romQueue_.front();
     romQueue_.pop_front();
     return byte;
+}
+
+void TLoaderLink::RunSlice() {
+    const std::uint16_t pc = run_.machine.Get(regPC);
+    const bool receiving = pc >= receiver::kStart && pc < receiver::kStart + receiver::kCode.size();
+    if (receiving && !romQueue_.empty() && bits_.Unsent() == 0) {
+        const std::uint8_t spoilt = romQueue_.front() ^ kSpoilt;
+        romQueue_.pop_front();
+        bits_.Send({&spoilt, 1});
+    }
+    run_.machine.RunUntil(kNowhere, kSlice);
 }
 
 bool TLoaderLink::HandOver(std::uint8_t byte, std::chrono::milliseconds) {
@@ -40,11 +61,11 @@ bool TLoaderLink::HandOver(std::uint8_t byte, std::chrono::milliseconds) {
     return true;
 }
 
-bool TLoaderLink::AwaitSent(std::chrono::milliseconds) {
-    const std::uint64_t end = run_.machine.TStates() + kWaitLimit;
-    while (!romQueue_.empty() && run_.machine.TStates() < end) {
-        run_.machine.RunUntil(kNowhere, kSlice);
-    }
+// The limit in the Spectrum's time, so that a loader too slow for the PC's wait shows.
+bool TLoaderLink::AwaitSent(std::chrono::milliseconds limit) {
+    const std::uint64_t end =
+        run_.machine.TStates() + static_cast<std::uint64_t>(limit.count()) * kTStatesPerMs;
+    while (!romQueue_.empty() && run_.machine.TStates() < end) RunSlice();
     return romQueue_.empty();
 }
 
@@ -57,9 +78,10 @@ std::size_t TLoaderLink::Read(std::uint8_t* buffer, std::size_t maxCount) {
     if (fast_) {
         const std::uint64_t end = run_.machine.TStates() + kWaitLimit;
         while (answers_.empty() && run_.machine.TStates() < end) {
-            run_.machine.RunUntil(kNowhere, kSlice);
-            const std::vector<std::uint8_t> sent = bits_.TakeReceived();
-            answers_.insert(answers_.end(), sent.begin(), sent.end());
+            RunSlice();
+            for (const std::uint8_t byte : bits_.TakeReceived()) {
+                if (!lostAnswers.contains(answered_++)) answers_.push_back(byte);
+            }
         }
     }
     const std::size_t count = std::min(maxCount, answers_.size());

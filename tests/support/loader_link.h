@@ -3,12 +3,15 @@
 // PC's side of the load as it really runs: the bootstrap's blocks are taken as LOAD *"b"
 // would take them (the first stage is in place already), bytes at the port's own speed go
 // to the Interface 1's byte input one at a time, and at a speed of the fast receiver they go
-// onto the line bit by bit (serial_bits.h). The Z80 runs while the PC waits.
+// onto the line bit by bit (serial_bits.h). It is one wire: a byte that reaches the reader
+// at the other speed (the ROM's input while the PC sends fast, or the fast receiver while
+// it sends at the ROM's pace) is taken, spoilt. The Z80 runs while the PC waits.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "loader_run.h"
 #include "serial_bits.h"
@@ -38,8 +41,13 @@ class TLoaderLink : public ISerialLink {
     std::uint64_t fastTStates = 0;
     // Bytes that went at the port's own speed, after the bootstrap.
     std::size_t romPaceBytes = 0;
+    // The fast receiver's answers that never reach the PC, counted from the first.
+    std::set<std::size_t> lostAnswers;
 
   private:
+    // Runs the Z80 a little, the fast receiver taking a byte meant for the ROM if it listens.
+    void RunSlice();
+
     TLoaderRun& run_;
     std::size_t bootstrapLeft_;
     int romBaud_;
@@ -49,4 +57,5 @@ class TLoaderLink : public ISerialLink {
     std::uint64_t fastSince_ = 0;
     std::deque<std::uint8_t> romQueue_;
     std::deque<std::uint8_t> answers_;
+    std::size_t answered_ = 0;
 };

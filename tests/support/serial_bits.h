@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -38,6 +39,13 @@ class TSerialBits {
         credit_ = 0;
     }
     std::size_t Unsent() const { return queue_.size(); }
+    // The next byte the PC has not started to send, taken off the line.
+    std::optional<std::uint8_t> TakeUnsent() {
+        if (queue_.empty()) return std::nullopt;
+        const std::uint8_t byte = queue_.front();
+        queue_.pop_front();
+        return byte;
+    }
     // Bytes the code has sent, decoded at the PC's speed; taken from the store.
     std::vector<std::uint8_t> TakeReceived();
     // A byte of the code's whose stop bit was not a mark.
