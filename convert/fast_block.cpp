@@ -14,3 +14,7 @@ std::vector<std::uint8_t> FastBlockFrame(std::span<const std::uint8_t> data,
     frame.push_back(sumOfSums);
     return frame;
 }
+
+std::uint8_t FastAnswerCheck(std::uint8_t answer, std::size_t blockNumber, unsigned triesLeft) {
+    return static_cast<std::uint8_t>(~(answer ^ ((blockNumber << 2) | (triesLeft & 3))));
+}

@@ -10,3 +10,8 @@
 // started at the block's number (modulo 256) so that one block is never taken for another.
 std::vector<std::uint8_t> FastBlockFrame(std::span<const std::uint8_t> data,
                                          std::size_t blockNumber);
+
+// The byte the receiver sends after its answer (ACK, NAK or TIMED_OUT) to a block at a try,
+// mixing in the block's number and the tries it has left, so that an answer is never taken
+// for another block's or another try's.
+std::uint8_t FastAnswerCheck(std::uint8_t answer, std::size_t blockNumber, unsigned triesLeft);

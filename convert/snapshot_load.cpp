@@ -31,8 +31,12 @@ constexpr std::size_t kLastStageStack = 16;
 // whose start costs a change of speed each way.
 constexpr std::size_t kFastWorthFrom = 256;
 // The longest part through the fast receiver: unpacking it in place holds the line for at
-// most about half a second, well within the time the PC gives the next byte.
+// most about two thirds of a second, within the 1.1 s the PC gives the next byte.
 constexpr unsigned kLongestFastPart = 8192;
+// A part halved for unpacking in place packs to under half its length, and is 512 bytes or
+// more; halves shorter than that gain less than a change of speed costs.
+constexpr std::size_t kPacksWellBelow = 2;
+constexpr std::size_t kShortestHalf = 512;
 
 std::string Hex(unsigned value) {
     std::array<char, 8> text{};
@@ -204,13 +208,27 @@ class TPlanner {
                             std::span<const std::uint8_t> bytes, bool fast) {
         const std::size_t longest = fast ? kLongestFastPart : bytes.size();
         for (std::size_t at = 0; at < bytes.size(); at += longest) {
-            TStreamPart part =
-                ImagePart(static_cast<std::uint16_t>(address + at),
-                          bytes.subspan(at, std::min(longest, bytes.size() - at)), fast);
-            if (part.romPace.size() < kFastWorthFrom) part.fast.reset();
-            load.stream.push_back(std::move(part));
+            StreamPart(load, address + static_cast<unsigned>(at),
+                       bytes.subspan(at, std::min(longest, bytes.size() - at)), fast);
         }
         load.imageBytes += bytes.size();
+    }
+
+    // A part that packs well but cannot be unpacked in place (its end packs worse than its
+    // start, so the writing would overtake the reading) goes as two halves, which may.
+    static void StreamPart(TSnapshotLoad& load, unsigned address,
+                           std::span<const std::uint8_t> bytes, bool fast) {
+        TStreamPart part = ImagePart(static_cast<std::uint16_t>(address), bytes, fast);
+        const bool inPlace = part.fast && !part.fast->then.empty();
+        const bool packsWell = part.romPace.size() * kPacksWellBelow < bytes.size();
+        if (fast && !inPlace && packsWell && bytes.size() >= 2 * kShortestHalf) {
+            const std::size_t half = bytes.size() / 2;
+            StreamPart(load, address, bytes.first(half), fast);
+            StreamPart(load, address + static_cast<unsigned>(half), bytes.subspan(half), fast);
+            return;
+        }
+        if (part.romPace.size() < kFastWorthFrom) part.fast.reset();
+        load.stream.push_back(std::move(part));
     }
 
     std::array<std::uint8_t, kTailLength> Tail() const {

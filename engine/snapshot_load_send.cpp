@@ -14,9 +14,9 @@ namespace {
 constexpr auto kBeforeSpeedChange = std::chrono::milliseconds(20);
 // An adapter that holds bytes the driver cannot see sends them only as the ROM takes them,
 // a byte at a time, after the loader has finished unpacking the part before (at most about
-// half a second); they must all be gone before the speed changes.
+// two thirds of a second on a 48K); they must all be gone before the speed changes.
 constexpr double kRomBitTimesPerByte = 16.4;
-constexpr auto kLongestUnpack = std::chrono::milliseconds(600);
+constexpr auto kLongestUnpack = std::chrono::milliseconds(800);
 constexpr auto kSpeedChangeMargin = std::chrono::milliseconds(300);
 constexpr int kRomPaceStopBits = 1;
 constexpr int kFastStopBits = 2;

@@ -4,8 +4,9 @@
 ; modulo 256, the first started at the block's number, to zero: so a bit read at the wrong
 ; moment, a byte lost or one too many is caught, and so is a block sent again after its ACK
 ; was lost, which would otherwise be taken for the next. The answer, ACK or NAK (TIMED_OUT
-; when nothing came), goes back at the same speed through the Interface 1's own data
-; output, and the PC sends the block again after a NAK. Without the ROM the receiver needs neither the system variables nor IY.
+; when nothing came), and a check byte go back at the same speed through the Interface 1's
+; own data output, and the PC sends the block again after a NAK. Without the ROM the
+; receiver needs neither the system variables nor IY.
 ;
 ; stream_38400 / stream_57600: HL = where the bytes go, DE = how many (0 to 65535). They
 ; come in blocks of block_size bytes (the last one shorter). A block refused tries times in
@@ -33,6 +34,7 @@ LINE            equ 0xF7            ; read bit 7: received data, inverted; write
 first_byte_rounds equ 180           ; rounds of 256 x 150 T: about 2 s for the PC to start
                 PUBLIC first_byte_rounds
 QUIET_POLLS     equ 0               ; 256 rounds of 38 T, about 2.8 ms with no start bit
+GIVE_UP_QUIETS  equ 11              ; about 30 ms of them before giving up
 
                 org 0x8000
 start:
@@ -93,7 +95,21 @@ try_block:
                 dec a
                 ld (tries_left), a
                 jr nz, try_block
-                inc a               ; NZ: the rest at the ROM's pace
+                ; Giving up. What the PC's adapter may still hold comes in now, with CTS up,
+                ; not later into the ROM's input; the PC waits for this before it goes on.
+                push de
+                ld bc, LINE
+                ld a, CTS_UP
+                out (0xEF), a
+                ld d, GIVE_UP_QUIETS
+give_up_quiet:
+                call wait_quiet
+                dec d
+                jr nz, give_up_quiet
+                ld a, CTS_DOWN
+                out (0xEF), a
+                pop de
+                or a                ; NZ: the rest at the ROM's pace
                 ret
 block_taken:
                 ld a, (block_number)
@@ -176,7 +192,7 @@ PAD_90          macro
 ; One block at one speed, HL = where it goes, DE = its length: the data bytes into memory,
 ; then the two check bytes, then the answer. Returns Z for ACK.
 RECEIVE         macro first_pad, bit_pad, send_pad
-                local data_byte, give_up, refused, answer, answer_bit
+                local data_byte, give_up, refused, answer, answer_byte, answer_bit
                 push iy
                 push de
                 pop ix
@@ -250,9 +266,27 @@ refused:
 answer:
                 call end_block
                 pop iy
+                push af
+                ; The answer, then a check byte that mixes in the block's number and the
+                ; tries left, so that the PC never takes an answer meant for another try.
+                ld c, a
+                ld a, (block_number)
+                add a, a
+                add a, a
+                ld b, a
+                ld a, (tries_left)
+                and 3
+                or b
+                xor c
+                cpl
+                ld b, a
+                ld a, SENDING
+                out (0xEF), a
+                ld a, c
+                ld e, 2
+answer_byte:
                 ; A start bit, eight data bits from bit 0, two stop bits, each written
                 ; inverted: bit 0 of HL is the next to go.
-                push af
                 cpl
                 scf
                 rla
@@ -260,8 +294,6 @@ answer:
                 ld a, 0
                 rla
                 ld h, a
-                ld a, SENDING
-                out (0xEF), a
                 ld d, 11
 answer_bit:
                 ld a, l
@@ -272,6 +304,9 @@ answer_bit:
                 send_pad
                 dec d
                 jr nz, answer_bit
+                ld a, b
+                dec e
+                jr nz, answer_byte
                 pop af
                 cp ACK
                 ret

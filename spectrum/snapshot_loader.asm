@@ -106,7 +106,7 @@ literal:
                 djnz literal
                 jr token
 literal_in_place:
-                ; Straight from the reading to the writing, which always lies below it.
+                ; Straight from the reading to the writing, which never lies above it.
                 ld c, b
                 ld b, 0
                 ld hl, (source)

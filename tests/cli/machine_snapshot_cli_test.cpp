@@ -9,7 +9,6 @@
 #include "load_line_bytes.h"
 #include "machine_snapshot_builders.h"
 #include "pty_peer.h"
-#include "spectrum/fast_receiver.h"
 #include "temp_dir.h"
 
 namespace {
@@ -51,8 +50,8 @@ TEST(CliSnapshotSend, FastSendsTheRamThroughTheFastReceiver) {
     FillLikeAGame(snapshot, 7);
     WriteBytes(path, MachineSnapshotFileBytes(snapshot, ".sna"));
     const TSnapshotLoad load = PlanSnapshotLoad(ReadMachineSnapshot(path), true);
-    std::vector<std::size_t> blockEnds;
-    const std::vector<std::uint8_t> expected = FastLineBytes(load, &blockEnds);
+    std::vector<TFastBlockAnswer> answers;
+    const std::vector<std::uint8_t> expected = FastLineBytes(load, &answers);
 
     TPtyPeer peer;
     TCliResult result{};
@@ -60,10 +59,10 @@ TEST(CliSnapshotSend, FastSendsTheRamThroughTheFastReceiver) {
         result = RunCli({"send", "--port", peer.PortPath(), "--baud", "19200", "--fast", path});
     });
     std::vector<std::uint8_t> line;
-    for (const std::size_t end : blockEnds) {
-        const std::vector<std::uint8_t> block = peer.Read(end - line.size(), 25s);
+    for (const TFastBlockAnswer& answer : answers) {
+        const std::vector<std::uint8_t> block = peer.Read(answer.end - line.size(), 25s);
         line.insert(line.end(), block.begin(), block.end());
-        peer.Write({spectrum::fast_receiver::kACK});
+        peer.Write(answer.ack);
     }
     const std::vector<std::uint8_t> rest = peer.Read(expected.size() - line.size(), 25s);
     line.insert(line.end(), rest.begin(), rest.end());

@@ -1,6 +1,6 @@
-// A snapshot load through the fast receiver as the engine sends it, the Spectrum's answers
-// waiting on a fake port: the fall back when it refuses, and Cancel in the middle of a
-// stretch.
+// A snapshot load through the fast receiver as the engine sends it, a fake port answering
+// each frame as the Spectrum would: the fall back when it refuses, and Cancel in the middle
+// of a stretch.
 #include "snapshot_load_send.h"
 
 #include <gtest/gtest.h>
@@ -34,10 +34,6 @@ class SnapshotLoadSend : public ::testing::Test {
                                 control);
     }
 
-    std::vector<std::uint8_t> Written(std::size_t from) const {
-        return {f.link.written.begin() + static_cast<long>(from), f.link.written.end()};
-    }
-
     static std::vector<std::uint8_t> Frames(const TFastStretch& stretch) {
         std::vector<std::uint8_t> frames;
         const std::span<const std::uint8_t> data(stretch.bytes);
@@ -48,6 +44,11 @@ class SnapshotLoadSend : public ::testing::Test {
             frames.insert(frames.end(), frame.begin(), frame.end());
         }
         return frames;
+    }
+
+    // The Spectrum's answer to the next frame.
+    void Answer(std::uint8_t code, std::size_t block, unsigned triesLeft) {
+        f.link.replies.push_back({code, FastAnswerCheck(code, block, triesLeft)});
     }
 
     static std::size_t Blocks(const TFastStretch& stretch) {
@@ -63,12 +64,17 @@ class SnapshotLoadSend : public ::testing::Test {
 // later one at 38400.
 TEST_F(SnapshotLoadSend, ARefusedStretchGoesAtTheRomsPaceAndTheRestAt38400) {
     ASSERT_GE(stretches.size(), 2u);
-    f.link.incoming.assign(receiver::kTries, receiver::kNAK);
-    std::size_t later = 0;
-    for (std::size_t i = 1; i < stretches.size(); ++i) later += Blocks(*stretches[i]);
-    f.link.incoming.insert(f.link.incoming.end(), later, receiver::kACK);
+    for (unsigned triesLeft = receiver::kTries; triesLeft > 0; --triesLeft) {
+        Answer(receiver::kNAK, 0, triesLeft);
+    }
+    for (std::size_t i = 1; i < stretches.size(); ++i) {
+        for (std::size_t block = 0; block < Blocks(*stretches[i]); ++block) {
+            Answer(receiver::kACK, block, receiver::kTries);
+        }
+    }
 
     EXPECT_EQ(Send(f.uninterrupted).end, TSendEnd::Completed);
+    EXPECT_TRUE(f.link.replies.empty());
     std::vector<std::uint8_t> first = FastOpening(*stretches[0], 57600);
     const std::vector<std::uint8_t> frame = FastBlockFrame(
         std::span(stretches[0]->bytes)
@@ -89,10 +95,13 @@ TEST_F(SnapshotLoadSend, ARefusedStretchGoesAtTheRomsPaceAndTheRestAt38400) {
     EXPECT_EQ(f.link.speeds.front(), std::make_pair(57600, 2));
     EXPECT_EQ(f.link.speeds[2], std::make_pair(38400, 2));
     EXPECT_EQ(f.link.speeds.back(), std::make_pair(kRomBaud, 1));
-    const std::vector<std::string> messages = f.view.Messages();
-    EXPECT_NE(std::find(messages.begin(), messages.end(),
-                        "The Spectrum did not keep up at 57600 baud: the rest goes at 38400 baud"),
-              messages.end());
+    std::vector<std::string> fallbacks;
+    for (const std::string& message : f.view.Messages()) {
+        if (message.find(": the rest goes ") != std::string::npos) fallbacks.push_back(message);
+    }
+    EXPECT_EQ(fallbacks,
+              std::vector<std::string>{
+                  "The Spectrum did not keep up at 57600 baud: the rest goes at 38400 baud"});
 }
 
 // Cancel while the PC waits for an answer: the send ends as cancelled, the port closed.

@@ -134,7 +134,7 @@ const TFastCase kCases[] = {
     {"At57600AByteTooManyInsideABlock", 57600, 1.0, 3, {}, {}, {300}, {}, 1, 0, false},
     // An ACK lost: the block sent again is refused as the wrong one, never taken for the
     // next; the PC gives up there, the Spectrum a block further on.
-    {"At57600AnAckLost", 57600, 1.0, 2, {}, {}, {}, {0}, 0, 0, true, receiver::kBlock_size},
+    {"At57600AnAckLost", 57600, 1.0, 2, {}, {}, {}, {0, 1}, 0, 0, true, receiver::kBlock_size},
     {"At57600PcSixPercentSlow", 57600, 0.94, 3, {}, {}, {}, {}, 0, 0, true},
 };
 

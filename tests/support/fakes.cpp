@@ -62,8 +62,17 @@ void TFakeLink::DiscardUnsent() {
     }
 }
 
+bool TFakeLink::AwaitInput(std::chrono::milliseconds) {
+    return !incoming.empty() || ReplyDue();
+}
+
 std::size_t TFakeLink::Read(std::uint8_t* buffer, std::size_t maxCount) {
     if (!readError.empty()) throw TransferError(readError);
+    if (incoming.empty() && ReplyDue()) {
+        Deliver(replies.front());
+        replies.pop_front();
+        repliedAt_ = written.size();
+    }
     std::size_t n = 0;
     while (n < maxCount && !incoming.empty()) {
         buffer[n++] = incoming.front();

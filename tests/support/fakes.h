@@ -60,7 +60,7 @@ class TFakeLink : public ISerialLink {
     bool AwaitSent(std::chrono::milliseconds limit) override;
     void DiscardUnsent() override;
     std::size_t Read(std::uint8_t* buffer, std::size_t maxCount) override;
-    bool AwaitInput(std::chrono::milliseconds) override { return !incoming.empty(); }
+    bool AwaitInput(std::chrono::milliseconds) override;
     void SetSpeed(int baud, int stopBits) override { speeds.emplace_back(baud, stopBits); }
     std::string AdapterWarning() const override { return adapterWarning; }
 
@@ -80,9 +80,14 @@ class TFakeLink : public ISerialLink {
     std::vector<std::uint8_t> written;  // bytes sent, in order
     std::deque<std::uint8_t> incoming;
     std::vector<std::pair<int, int>> speeds;  // every change of speed and stop bits
+    // A peer's replies, each coming in once bytes have been written since the last.
+    std::deque<std::vector<std::uint8_t>> replies;
 
   private:
     bool Holding() const;
+    bool ReplyDue() const { return !replies.empty() && written.size() != repliedAt_; }
+
+    std::size_t repliedAt_ = 0;
 };
 
 // A view, clock and link with a log over them, and a transfer context on a fresh state.

@@ -33,7 +33,7 @@ std::vector<std::uint8_t> RomPaceLineBytes(const TSnapshotLoad& load) {
 }
 
 std::vector<std::uint8_t> FastLineBytes(const TSnapshotLoad& load,
-                                        std::vector<std::size_t>* blockEnds) {
+                                        std::vector<TFastBlockAnswer>* answers) {
     std::vector<std::uint8_t> bytes = BootstrapLineBytes(load);
     for (const TStreamPart& part : load.stream) {
         if (!part.fast) {
@@ -46,9 +46,22 @@ std::vector<std::uint8_t> FastLineBytes(const TSnapshotLoad& load,
         for (std::size_t at = 0, block = 0; at < data.size(); at += kBlockSize, ++block) {
             Append(bytes,
                    FastBlockFrame(data.subspan(at, std::min(kBlockSize, data.size() - at)), block));
-            if (blockEnds != nullptr) blockEnds->push_back(bytes.size());
+            if (answers != nullptr) {
+                const std::uint8_t ack = spectrum::fast_receiver::kACK;
+                answers->push_back(
+                    {bytes.size(),
+                     {ack, FastAnswerCheck(ack, block, spectrum::fast_receiver::kTries)}});
+            }
         }
         Append(bytes, stretch.then);
     }
     return bytes;
+}
+
+std::vector<std::uint8_t> FastAcks(const TSnapshotLoad& load) {
+    std::vector<TFastBlockAnswer> answers;
+    FastLineBytes(load, &answers);
+    std::vector<std::uint8_t> acks;
+    for (const TFastBlockAnswer& answer : answers) Append(acks, answer.ack);
+    return acks;
 }

@@ -9,9 +9,18 @@
 
 // The bootstrap's blocks, then the stream at the ROM's pace.
 std::vector<std::uint8_t> RomPaceLineBytes(const TSnapshotLoad& load);
+// Where a block of the fast receiver ends in the bytes on the line, and the answer the
+// Spectrum gives when it takes the block at the first try.
+struct TFastBlockAnswer {
+    std::size_t end = 0;
+    std::vector<std::uint8_t> ack;
+};
+
 // The bootstrap's blocks, then each part at the ROM's pace or, where it may go fast, its
 // opening, its blocks with their check bytes and what follows them: the Spectrum taking
-// every block at the first try at 57600 baud. blockEnds, when given, gets where each block
-// of the fast receiver ends in them, which the Spectrum answers with an ACK.
+// every block at the first try at 57600 baud. answers, when given, gets each block's end
+// and ACK.
 std::vector<std::uint8_t> FastLineBytes(const TSnapshotLoad& load,
-                                        std::vector<std::size_t>* blockEnds = nullptr);
+                                        std::vector<TFastBlockAnswer>* answers = nullptr);
+// The ACKs of all those blocks, in order, as a fake port may hold them ready.
+std::vector<std::uint8_t> FastAcks(const TSnapshotLoad& load);

@@ -80,7 +80,7 @@ std::size_t TLoaderLink::Read(std::uint8_t* buffer, std::size_t maxCount) {
         while (answers_.empty() && run_.machine.TStates() < end) {
             RunSlice();
             for (const std::uint8_t byte : bits_.TakeReceived()) {
-                if (!lostAnswers.contains(answered_++)) answers_.push_back(byte);
+                if (!lostAnswers.contains(answered_++ / 2)) answers_.push_back(byte);
             }
         }
     }

@@ -41,7 +41,8 @@ class TLoaderLink : public ISerialLink {
     std::uint64_t fastTStates = 0;
     // Bytes that went at the port's own speed, after the bootstrap.
     std::size_t romPaceBytes = 0;
-    // The fast receiver's answers that never reach the PC, counted from the first.
+    // The fast receiver's answers that never reach the PC, counted from the first (each is
+    // two bytes on the line).
     std::set<std::size_t> lostAnswers;
 
   private:

@@ -39,7 +39,7 @@ class TZ80Port : public ISerialLink {
     std::set<std::size_t> dropped;
     std::set<std::size_t> flipped;       // bit 3 inverted
     std::multiset<std::size_t> doubled;  // sent once more for each time it is listed
-    std::set<std::size_t> lostAnswers;   // bytes from the Z80, counted from the first
+    std::set<std::size_t> lostAnswers;   // bytes from the Z80 (two an answer), from the first
     bool returned = false;
 
   private:

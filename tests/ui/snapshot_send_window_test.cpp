@@ -16,7 +16,6 @@
 #include "screen_view.h"
 #include "snapshot_send.h"
 #include "snapshot_send_dialog.h"
-#include "spectrum/fast_receiver.h"
 #include "temp_dir.h"
 
 namespace {
@@ -82,12 +81,12 @@ TEST_F(SnapshotSendWindowTest, SendPutsBootstrapLoaderAndStreamOnTheLine) {
     EXPECT_FALSE(f.link.open);
 }
 
-// The Spectrum's answers wait on the line: one ACK for each block of the fast receiver.
+// The Spectrum's answers wait on the line: an ACK for each block of the fast receiver.
 TEST_F(SnapshotSendWindowTest, FastSendsTheRamThroughTheFastReceiverAtItsSpeed) {
     const TSnapshotLoad load = PlanSnapshotLoad(snapshot, true);
-    std::vector<std::size_t> blockEnds;
-    const std::vector<std::uint8_t> expected = FastLineBytes(load, &blockEnds);
-    f.link.incoming.assign(blockEnds.size(), spectrum::fast_receiver::kACK);
+    const std::vector<std::uint8_t> expected = FastLineBytes(load);
+    const std::vector<std::uint8_t> acks = FastAcks(load);
+    f.link.incoming.assign(acks.begin(), acks.end());
     PutSnapshot("SendSnapshot", true);
     EXPECT_EQ(f.link.written, expected);
     std::vector<std::pair<int, int>> speeds;
