@@ -1,5 +1,24 @@
 #include "fast_block.h"
 
+#include <algorithm>
+
+#include "spectrum/fast_receiver.h"
+
+namespace {
+
+constexpr std::size_t kBlockSize = spectrum::fast_receiver::kBlock_size;
+
+}  // namespace
+
+std::size_t FastBlockCount(std::size_t length) {
+    return (length + kBlockSize - 1) / kBlockSize;
+}
+
+std::span<const std::uint8_t> FastBlockData(std::span<const std::uint8_t> stream, std::size_t n) {
+    const std::size_t at = n * kBlockSize;
+    return stream.subspan(at, std::min(kBlockSize, stream.size() - at));
+}
+
 std::vector<std::uint8_t> FastBlockFrame(std::span<const std::uint8_t> data,
                                          std::size_t blockNumber) {
     std::vector<std::uint8_t> frame(data.begin(), data.end());

@@ -11,11 +11,6 @@ namespace receiver = spectrum::fast_receiver;
 
 enum TCommand : std::uint8_t { kBlock = 1, kPage = 2, kJump = 3, kFast = 4, kInPlace = 5 };
 
-void PutWord(std::vector<std::uint8_t>& out, unsigned value) {
-    out.push_back(static_cast<std::uint8_t>(value));
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
 std::vector<std::uint8_t> BlockCommand(unsigned address, std::span<const std::uint8_t> bytes) {
     std::vector<std::uint8_t> out = {kBlock};
     PutWord(out, address);
@@ -25,6 +20,11 @@ std::vector<std::uint8_t> BlockCommand(unsigned address, std::span<const std::ui
 }
 
 }  // namespace
+
+void PutWord(std::vector<std::uint8_t>& out, unsigned value) {
+    out.push_back(static_cast<std::uint8_t>(value));
+    out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
 
 TStreamPart ImagePart(std::uint16_t address, std::span<const std::uint8_t> bytes, bool fast) {
     TStreamPart part;

@@ -11,6 +11,9 @@
 // parts: each goes through the Interface 1 ROM's byte input, or, when the load uses the
 // fast receiver (spectrum/fast_receiver.asm), partly at the receiver's speed.
 
+// An address or count in the stream: low byte first.
+void PutWord(std::vector<std::uint8_t>& out, unsigned value);
+
 // The fast receiver's speeds, fastest first: the send tries the next when one fails.
 inline constexpr std::array<int, 2> kFastSpeeds = {57600, 38400};
 

@@ -44,11 +44,6 @@ std::string Hex(unsigned value) {
     return text.data();
 }
 
-void PutWord(std::vector<std::uint8_t>& out, unsigned value) {
-    out.push_back(static_cast<std::uint8_t>(value));
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
 // Address ranges [start, end) in the 64 KB the snapshot's program sees.
 struct TRange {
     unsigned start = 0;

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "code_bootstrap.h"
-#include "spectrum/fast_receiver.h"
+#include "fast_block.h"
 
 namespace {
 
@@ -68,9 +68,7 @@ double EstimatedLoadSeconds(const TSnapshotLoad& load, int baud) {
         const std::vector<std::uint8_t> opening = FastOpening(stretch, kFastSpeeds[0]);
         bytes.insert(bytes.end(), opening.begin(), opening.end());
         bytes.insert(bytes.end(), stretch.then.begin(), stretch.then.end());
-        const std::size_t blocks =
-            (stretch.bytes.size() + spectrum::fast_receiver::kBlock_size - 1) /
-            spectrum::fast_receiver::kBlock_size;
+        const std::size_t blocks = FastBlockCount(stretch.bytes.size());
         fastSeconds += static_cast<double>(stretch.bytes.size() + 2 * blocks) *
                            kFastBitTimesPerByte / kFastSpeeds[0] +
                        static_cast<double>(blocks) * kFastBlockSeconds + kFastStretchSeconds;

@@ -96,12 +96,9 @@ TFastSendOutcome SendFast(ISerialLink& link, std::span<const std::uint8_t> strea
                           ISendControl& control,
                           const std::function<void(std::size_t bytesTaken)>& taken) {
     TFastSendOutcome outcome;
-    std::size_t blockNumber = 0;
-    while (outcome.bytesTaken < stream.size()) {
-        const std::size_t length =
-            std::min<std::size_t>(receiver::kBlock_size, stream.size() - outcome.bytesTaken);
-        const std::vector<std::uint8_t> frame =
-            FastBlockFrame(stream.subspan(outcome.bytesTaken, length), blockNumber);
+    for (std::size_t blockNumber = 0; blockNumber < FastBlockCount(stream.size()); ++blockNumber) {
+        const std::span<const std::uint8_t> data = FastBlockData(stream, blockNumber);
+        const std::vector<std::uint8_t> frame = FastBlockFrame(data, blockNumber);
         unsigned refusals = 0;
         for (;;) {
             Write(link, frame);
@@ -132,8 +129,7 @@ TFastSendOutcome SendFast(ISerialLink& link, std::span<const std::uint8_t> strea
             }
             ++outcome.resends;
         }
-        outcome.bytesTaken += length;
-        ++blockNumber;
+        outcome.bytesTaken += data.size();
         if (taken) taken(outcome.bytesTaken);
     }
     return outcome;

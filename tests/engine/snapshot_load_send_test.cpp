@@ -9,6 +9,7 @@
 
 #include "fakes.h"
 #include "fast_block.h"
+#include "load_line_bytes.h"
 #include "machine_snapshot_builders.h"
 #include "spectrum/fast_receiver.h"
 
@@ -34,25 +35,9 @@ class SnapshotLoadSend : public ::testing::Test {
                                 control);
     }
 
-    static std::vector<std::uint8_t> Frames(const TFastStretch& stretch) {
-        std::vector<std::uint8_t> frames;
-        const std::span<const std::uint8_t> data(stretch.bytes);
-        for (std::size_t at = 0, n = 0; at < data.size(); at += receiver::kBlock_size, ++n) {
-            const std::vector<std::uint8_t> frame = FastBlockFrame(
-                data.subspan(at, std::min<std::size_t>(receiver::kBlock_size, data.size() - at)),
-                n);
-            frames.insert(frames.end(), frame.begin(), frame.end());
-        }
-        return frames;
-    }
-
     // The Spectrum's answer to the next frame.
     void Answer(std::uint8_t code, std::size_t block, unsigned triesLeft) {
         f.link.replies.push_back({code, FastAnswerCheck(code, block, triesLeft)});
-    }
-
-    static std::size_t Blocks(const TFastStretch& stretch) {
-        return (stretch.bytes.size() + receiver::kBlock_size - 1) / receiver::kBlock_size;
     }
 
     TEngineFixture f;
@@ -68,7 +53,7 @@ TEST_F(SnapshotLoadSend, ARefusedStretchGoesAtTheRomsPaceAndTheRestAt38400) {
         Answer(receiver::kNAK, 0, triesLeft);
     }
     for (std::size_t i = 1; i < stretches.size(); ++i) {
-        for (std::size_t block = 0; block < Blocks(*stretches[i]); ++block) {
+        for (std::size_t block = 0; block < FastBlockCount(stretches[i]->bytes.size()); ++block) {
             Answer(receiver::kACK, block, receiver::kTries);
         }
     }
@@ -88,7 +73,7 @@ TEST_F(SnapshotLoadSend, ARefusedStretchGoesAtTheRomsPaceAndTheRestAt38400) {
         std::search(f.link.written.begin(), f.link.written.end(), first.begin(), first.end());
     ASSERT_NE(at, f.link.written.end()) << "the first stretch, refused, then at the ROM's pace";
     std::vector<std::uint8_t> second = FastOpening(*stretches[1], 38400);
-    const std::vector<std::uint8_t> frames = Frames(*stretches[1]);
+    const std::vector<std::uint8_t> frames = FastFrames(*stretches[1]);
     second.insert(second.end(), frames.begin(), frames.end());
     EXPECT_TRUE(std::equal(second.begin(), second.end(), at + static_cast<long>(first.size())));
 

@@ -1,15 +1,10 @@
 #include "load_line_bytes.h"
 
-#include <algorithm>
-#include <span>
-
 #include "code_bootstrap.h"
 #include "fast_block.h"
 #include "spectrum/fast_receiver.h"
 
 namespace {
-
-constexpr std::size_t kBlockSize = spectrum::fast_receiver::kBlock_size;
 
 std::vector<std::uint8_t> BootstrapLineBytes(const TSnapshotLoad& load) {
     std::vector<std::uint8_t> bytes;
@@ -25,6 +20,14 @@ void Append(std::vector<std::uint8_t>& to, const std::vector<std::uint8_t>& byte
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> FastFrames(const TFastStretch& stretch) {
+    std::vector<std::uint8_t> frames;
+    for (std::size_t n = 0; n < FastBlockCount(stretch.bytes.size()); ++n) {
+        Append(frames, FastBlockFrame(FastBlockData(stretch.bytes, n), n));
+    }
+    return frames;
+}
 
 std::vector<std::uint8_t> RomPaceLineBytes(const TSnapshotLoad& load) {
     std::vector<std::uint8_t> bytes = BootstrapLineBytes(load);
@@ -42,10 +45,8 @@ std::vector<std::uint8_t> FastLineBytes(const TSnapshotLoad& load,
         }
         const TFastStretch& stretch = *part.fast;
         Append(bytes, FastOpening(stretch, kFastSpeeds[0]));
-        const std::span<const std::uint8_t> data(stretch.bytes);
-        for (std::size_t at = 0, block = 0; at < data.size(); at += kBlockSize, ++block) {
-            Append(bytes,
-                   FastBlockFrame(data.subspan(at, std::min(kBlockSize, data.size() - at)), block));
+        for (std::size_t block = 0; block < FastBlockCount(stretch.bytes.size()); ++block) {
+            Append(bytes, FastBlockFrame(FastBlockData(stretch.bytes, block), block));
             if (answers != nullptr) {
                 const std::uint8_t ack = spectrum::fast_receiver::kACK;
                 answers->push_back(

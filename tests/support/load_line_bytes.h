@@ -7,6 +7,9 @@
 
 #include "snapshot_load.h"
 
+// A stretch's blocks with their check bytes, as the PC sends them.
+std::vector<std::uint8_t> FastFrames(const TFastStretch& stretch);
+
 // The bootstrap's blocks, then the stream at the ROM's pace.
 std::vector<std::uint8_t> RomPaceLineBytes(const TSnapshotLoad& load);
 // Where a block of the fast receiver ends in the bytes on the line, and the answer the
