@@ -22,6 +22,10 @@ namespace receiver = spectrum::fast_receiver;
 constexpr std::uint16_t kRomAreaStart = 0x5B00;
 constexpr std::uint16_t kRomAreaEnd = 0x5D05;
 constexpr std::uint16_t kScreenEnd = 0x5B00;
+// Port 0x7FFD for a 48K snapshot: bank 0 at 0xC000 and the 48K ROM while it loads, the same
+// locked for its program, so that a 128K behaves as a 48K.
+constexpr std::uint8_t k48KPaging = 0x10;
+constexpr std::uint8_t k48KModeLocked = 0x30;
 // Below the stack pointer: the tail's 12 instructions bytes, then BC, DE, HL, AF, PC.
 constexpr std::size_t kTailLength = 22;
 constexpr std::size_t kTailCodeLength = 12;
@@ -83,6 +87,10 @@ class TPlanner {
         TSnapshotLoad load;
         load.loaderAddress = first::kStart;
         load.loader.assign(first::kCode.begin(), first::kCode.end());
+        // Only a 128K snapshot needs the first stage to see paging work before it starts.
+        load.loader[first::kNeeds_paging - first::kStart] = snapshot_.Is128K() ? 1 : 0;
+        // A 48K snapshot on a 128K takes bank 0 at 0xC000 and the 48K ROM.
+        if (!snapshot_.Is128K()) load.stream.push_back(PagePart(k48KPaging));
         load.notes = snapshot_.warnings;
         const std::optional<std::uint8_t> runByte = ChooseLastStagePlace();
         if (runByte) {
@@ -274,9 +282,9 @@ class TPlanner {
         }
         PutWord(out, 0);
         out.push_back(snapshot_.ulaOutput);
+        out.push_back(snapshot_.Is128K() ? snapshot_.pagingPort : k48KModeLocked);
         out.push_back(snapshot_.Is128K() ? 1 : 0);
         if (snapshot_.Is128K()) {
-            out.push_back(snapshot_.pagingPort);
             out.insert(out.end(), snapshot_.soundRegisters.begin(), snapshot_.soundRegisters.end());
             out.push_back(snapshot_.soundRegisterSelected);
         }
