@@ -158,7 +158,8 @@ class TPlanner {
             return snapshot_.At(static_cast<std::uint16_t>(onScreen->start));
         }
         lastStage_ = {static_cast<unsigned>(tail_.start - lastStageLength_), tail_.start};
-        if (tail_.start < 0x4000 + lastStageLength_ || lastStage_.end > top ||
+        const bool inPagedBank = LastStageInPagedBank() && TopBank() != 2 && TopBank() != 5;
+        if (tail_.start < 0x4000 + lastStageLength_ || (lastStage_.end > top && !inPagedBank) ||
             lastStage_.Meets({kRomAreaStart, kRomAreaEnd}) || lastStage_.Meets(firstStage_)) {
             throw TransferError(
                 "The snapshot leaves the loader no place for its last stage: no run of " +
@@ -178,12 +179,25 @@ class TPlanner {
         if (fast_) kept.push_back(fastReceiver_);
         StreamRange(load, {0x4000, top}, kept, fast_);
         if (!snapshot_.Is128K()) return;
-        for (int bank : {0, 1, 3, 4, 6, 7}) {
+        // The bank the program finds at 0xC000 goes last, so that it is paged in when the
+        // last stage runs, which may lie in it.
+        std::vector<int> banks = {0, 1, 3, 4, 6, 7};
+        std::stable_partition(banks.begin(), banks.end(),
+                              [&](int bank) { return bank != TopBank(); });
+        for (int bank : banks) {
             load.stream.push_back(PagePart(static_cast<std::uint8_t>(0x10 | bank)));
+            if (bank == TopBank() && LastStageInPagedBank()) {
+                StreamRange(load, {0xC000, 0x10000}, {lastStage_}, fast_);
+                continue;
+            }
             const TMemoryBank& bytes = snapshot_.banks[static_cast<std::size_t>(bank)];
             StreamBytes(load, 0xC000, bytes, fast_);
         }
     }
+
+    int TopBank() const { return snapshot_.pagingPort & 0x07; }
+    // Only without a run of equal bytes, when the stack pointer lies in the paged bank.
+    bool LastStageInPagedBank() const { return snapshot_.Is128K() && lastStage_.start >= 0xC000; }
 
     // The bytes of range but those in kept, in parts between them.
     void StreamRange(TSnapshotLoad& load, TRange range, const std::vector<TRange>& kept,

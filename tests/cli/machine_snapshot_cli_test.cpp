@@ -101,18 +101,20 @@ TEST(CliSnapshotSend, RefusesASnapshotThatCouldNotRunBeforeTouchingThePort) {
     EXPECT_NE(result.err.find("+2A/+3 memory paging"), std::string::npos) << result.err;
 }
 
-// The sample's RAM has no run of equal bytes and its stack lies in the paged bank.
+// The sample's RAM has no run of equal bytes and its stack lies in the paged bank, here
+// bank 5, which is the screen's too.
 TEST(CliSnapshotInfo, DescribesTheMachineAndWhatCannotBeKept) {
     TTempDir dir;
     TMachineSnapshot snapshot = SampleMachineSnapshot(TMachineModel::Spectrum128K);
     snapshot.registers.iff2 = false;
+    snapshot.pagingPort = 0x15;
     WriteBytes(dir.Path("game.szx"), MachineSnapshotFileBytes(snapshot, ".szx"));
     const TCliResult result = RunCli({"info", dir.Path("game.szx")});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     for (const char* shown :
          {"Machine         : 128K Spectrum or +2\n", "PC              : 33059 (0x8123)\n",
           "SP              : 61440 (0xF000)\n", "Interrupt mode  : 1\n",
-          "Interrupts      : enabled\n", "Border          : 2\n", "Port 0x7FFD     : 19\n",
+          "Interrupts      : enabled\n", "Border          : 2\n", "Port 0x7FFD     : 21\n",
           "Cannot be kept  : The snapshot was taken inside a non-maskable interrupt",
           "Cannot be sent  : The snapshot leaves the loader no place for its last stage"}) {
         EXPECT_NE(result.out.find(shown), std::string::npos) << shown << " in\n" << result.out;

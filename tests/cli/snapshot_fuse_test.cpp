@@ -21,6 +21,7 @@ using namespace std::chrono_literals;
 struct TFuseCase {
     const char* name;
     bool is128K;
+    bool noise;  // RAM with no run of equal bytes, the stack in the paged bank
 };
 
 class SnapshotOnFuse : public testing::TestWithParam<TFuseCase> {};
@@ -59,10 +60,14 @@ TEST_P(SnapshotOnFuse, ResumesWithTheSnapshotsRegistersAndRam) {
 
     TMachineSnapshot snapshot =
         SampleMachineSnapshot(c.is128K ? TMachineModel::Spectrum128K : TMachineModel::Spectrum48K);
-    FillLikeAGame(snapshot, 17);
     TZ80Registers& r = snapshot.registers;
     r.pc = 0x8000;
-    r.sp = 0xFE00;
+    r.sp = c.noise ? 0xE000 : 0xFE00;
+    if (c.noise) {
+        FillWithNoise(snapshot, 17);
+    } else {
+        FillLikeAGame(snapshot, 17);
+    }
     snapshot.banks[2][0] = 0x18;  // JR $: the program the snapshot resumes
     snapshot.banks[2][1] = 0xFE;
     if (c.is128K) snapshot.pagingPort = 0x14;  // ROM 1, bank 4 at 0xC000
@@ -219,9 +224,10 @@ INSTANTIATE_TEST_SUITE_P(
                         "continue\nend\n"}),
     [](const auto& test) { return std::string(test.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(Snapshots, SnapshotOnFuse,
-                         testing::Values(TFuseCase{"Spectrum48K", false},
-                                         TFuseCase{"Spectrum128K", true}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Snapshots, SnapshotOnFuse,
+    testing::Values(TFuseCase{"Spectrum48K", false, false}, TFuseCase{"Spectrum128K", true, false},
+                    TFuseCase{"Spectrum128KNoRunStackInPagedBank", true, true}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

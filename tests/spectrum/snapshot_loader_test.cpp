@@ -37,6 +37,7 @@ const TLoaderCase kCases[] = {
     {"IncompressibleRam", false, true, 0xFFF0, 0x6100, 1, 0x3F, 0xFE, true, 0},
     {"Machine128KLocksPaging", true, false, 0xC100, 0xC010, 1, 0x3F, 0x44, true, 0x33},
     {"Machine128KShadowScreenNoise", true, true, 0xBF00, 0x8100, 2, 0x80, 0x80, false, 0x1E},
+    {"Machine128KNoRunStackInPagedBank", true, true, 0xE000, 0x9000, 1, 0x3F, 0x11, true, 0x16},
 };
 
 void PrintTo(const TLoaderCase& c, std::ostream* os) {
