@@ -21,7 +21,8 @@ using namespace std::chrono_literals;
 struct TFuseCase {
     const char* name;
     bool is128K;
-    bool noise;  // RAM with no run of equal bytes, the stack in the paged bank
+    bool noise;   // RAM with no run of equal bytes, the stack in the paged bank
+    bool on128K;  // the machine; a 48K snapshot on a 128K runs in its locked 48K mode
 };
 
 class SnapshotOnFuse : public testing::TestWithParam<TFuseCase> {};
@@ -50,7 +51,7 @@ void WriteBootTape(const TTempDir& dir) {
 
 TEST_P(SnapshotOnFuse, ResumesWithTheSnapshotsRegistersAndRam) {
     const TFuseCase& c = GetParam();
-    const TFuseMachine machine = c.is128K ? TFuseMachine::Spectrum128K : TFuseMachine::Spectrum48K;
+    const TFuseMachine machine = c.on128K ? TFuseMachine::Spectrum128K : TFuseMachine::Spectrum48K;
     const std::string missing = TFuseSpectrum::MissingParts(machine);
     if (!missing.empty()) GTEST_SKIP() << "Fuse with the real ROMs is needed: " << missing;
     ASSERT_FALSE(FindTool("zmakebas").empty()) << "zmakebas is not installed";
@@ -77,7 +78,7 @@ TEST_P(SnapshotOnFuse, ResumesWithTheSnapshotsRegistersAndRam) {
     std::ostringstream script;
     script << "break 0x8000\ncommands 1\n";
     for (const char* name : kRegisters) script << "print z80:" << name << "\n";
-    if (c.is128K) script << "print ula:mem7ffd\n";
+    if (c.on128K) script << "print ula:mem7ffd\n";
     std::vector<unsigned> addresses;
     for (unsigned a = 0x4000; a < 0x10000; a += a >= 0x5A00 && a < 0x6200 ? 1 : 37) {
         addresses.push_back(a);
@@ -97,13 +98,13 @@ TEST_P(SnapshotOnFuse, ResumesWithTheSnapshotsRegistersAndRam) {
         if (line.rfind("0x", 0) == 0) printed.push_back(std::stoul(line, nullptr, 16));
     }
     const std::vector<unsigned> registers = Expected(snapshot);
-    ASSERT_EQ(printed.size(), registers.size() + (c.is128K ? 1 : 0) + addresses.size());
+    ASSERT_EQ(printed.size(), registers.size() + (c.on128K ? 1 : 0) + addresses.size());
     for (std::size_t i = 0; i < registers.size(); ++i) {
         EXPECT_EQ(printed[i], registers[i]) << kRegisters[i];
     }
     std::size_t at = registers.size();
-    if (c.is128K) {
-        EXPECT_EQ(printed[at++], snapshot.pagingPort) << "0x7FFD";
+    if (c.on128K) {
+        EXPECT_EQ(printed[at++], c.is128K ? snapshot.pagingPort : 0x30u) << "0x7FFD";
     }
     const unsigned changedEnd = load.changedStart + load.changedLength;
     for (unsigned address : addresses) {
@@ -226,8 +227,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Snapshots, SnapshotOnFuse,
-    testing::Values(TFuseCase{"Spectrum48K", false, false}, TFuseCase{"Spectrum128K", true, false},
-                    TFuseCase{"Spectrum128KNoRunStackInPagedBank", true, true}),
+    testing::Values(TFuseCase{"Spectrum48K", false, false, false},
+                    TFuseCase{"Spectrum128K", true, false, true},
+                    TFuseCase{"Spectrum128KNoRunStackInPagedBank", true, true, true},
+                    TFuseCase{"Snapshot48KOn128KIn128Basic", false, false, true}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
