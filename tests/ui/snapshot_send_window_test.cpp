@@ -16,6 +16,7 @@
 #include "screen_view.h"
 #include "snapshot_send.h"
 #include "snapshot_send_dialog.h"
+#include "spectrum/snapshot_loader.h"
 #include "temp_dir.h"
 
 namespace {
@@ -74,6 +75,7 @@ class SnapshotSendWindowTest : public ::testing::Test {
 };
 
 TEST_F(SnapshotSendWindowTest, SendPutsBootstrapLoaderAndStreamOnTheLine) {
+    f.link.incoming.push_back(spectrum::snapshot_loader::kREADY);
     PutSnapshot("SendSnapshot");
     EXPECT_EQ(f.link.written, RomPaceLineBytes(PlanSnapshotLoad(snapshot, false)));
     EXPECT_TRUE(f.link.speeds.empty());
@@ -88,6 +90,7 @@ TEST_F(SnapshotSendWindowTest, FastSendsTheRamThroughTheFastReceiverAtItsSpeed) 
     const std::vector<std::uint8_t> expected = FastLineBytes(load);
     const std::vector<std::uint8_t> acks = FastAcks(load);
     f.link.incoming.assign(acks.begin(), acks.end());
+    f.link.incoming.push_front(spectrum::snapshot_loader::kREADY);
     PutSnapshot("SendSnapshot", true);
     EXPECT_EQ(f.link.written, expected);
     std::vector<std::pair<int, int>> speeds;
