@@ -58,6 +58,16 @@ TTapeSendChoice ChooseRows(const std::string& blocks, std::size_t rowCount) {
     return choice;
 }
 
+// A block with a header of its own loads where its header says: an address given for it
+// would be silently lost.
+void RefuseStartOfHeaderedRow(const TTapeRow& row) {
+    if (row.needsStartAddress) return;
+    std::string says = "--start " + std::to_string(row.number) + ":ADDRESS: block " +
+                       std::to_string(row.number) + " has a header of its own";
+    if (row.startAddress) says += " and loads at " + std::to_string(*row.startAddress);
+    ThrowUsage(says + "; --start is for blocks without one");
+}
+
 }  // namespace
 
 TTapeSendPlan PlanChosenRows(const std::vector<TTapeRow>& rows,
@@ -80,6 +90,7 @@ TTapeSendPlan PlanChosenRows(const std::vector<TTapeRow>& rows,
             ThrowUsage("--start gives an address for block " + std::to_string(number) +
                        ", which is not sent");
         }
+        RefuseStartOfHeaderedRow(rows[static_cast<std::size_t>(number) - 1]);
         row->startAddress = address;
     }
     try {

@@ -62,6 +62,11 @@ TEST(CliCommandLineTest, RefusalsGiveTheirExitCodeAndSayWhy) {
         {{"send", "--port", "ttyS9", "--blocks", "1,3-2", tape},
          2,
          "--blocks 3-2 runs backwards; write 2-3\n"},
+        {{"send", "--port", "ttyS9", "--blocks", "2-3", "--start", "2:40000", "--start", "3:0x9000",
+          tape},
+         2,
+         "--start 3:ADDRESS: block 3 has a header of its own and loads at 32768; --start is for "
+         "blocks without one\n"},
         {{"send", "--port", "ttyS9", "--blocks", "2", tape}, 2, "needs a start address"},
         {{"send", "--port", "ttyS9", "--blocks", "2", "--start", "2", tape}, 2, "N:ADDRESS"},
         {{"send", "--port", "ttyS9", "--blocks", "2", "--start", "2:70000", tape}, 2, "N:ADDRESS"},
