@@ -4,6 +4,16 @@
 
 namespace {
 
+// Built by appending: GCC 12 takes "literal" + std::string for an overlapping copy
+// (-Wrestrict) at -O3.
+std::string RecordText(const TSector& sector) {
+    std::string text = "\"";
+    text += sector.RecordName();
+    text += "\" record ";
+    text += std::to_string(sector.RecordNumber());
+    return text;
+}
+
 std::string State(const TSector& sector) {
     switch (sector.Check()) {
         case TSectorCheck::HeaderBad:
@@ -12,14 +22,12 @@ std::string State(const TSector& sector) {
             return "record descriptor checksum fails";
         case TSectorCheck::DataBad:
             if (!sector.InUse()) return "free";
-            return "\"" + sector.RecordName() + "\" record " +
-                   std::to_string(sector.RecordNumber()) + ", data checksum fails";
+            return RecordText(sector) + ", data checksum fails";
         case TSectorCheck::Good:
             break;
     }
     if (!sector.InUse()) return "free";
-    return "\"" + sector.RecordName() + "\" record " + std::to_string(sector.RecordNumber()) +
-           ", " + std::to_string(sector.RecordLength()) + " bytes";
+    return RecordText(sector) + ", " + std::to_string(sector.RecordLength()) + " bytes";
 }
 
 }  // namespace

@@ -63,7 +63,11 @@ void TConsoleView::ShowPercent(const std::string& text) {
 
 void TConsoleView::DrawBar() {
     const int filled = static_cast<int>(static_cast<long long>(kBarWidth) * position_ / maximum_);
-    std::string bar = "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '-') + "]";
+    // Appended, not "literal" + std::string, which GCC 12 takes for an overlapping copy.
+    std::string bar = "[";
+    bar.append(static_cast<std::size_t>(filled), '#');
+    bar.append(static_cast<std::size_t>(kBarWidth - filled), '-');
+    bar += ']';
     const double seconds = std::chrono::duration<double>(TClock::now() - barStart_).count();
     std::string line = kEraseLine + bar + " " + std::to_string(position_) + "/" +
                        std::to_string(maximum_) + " bytes " + percent_;

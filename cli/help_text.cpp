@@ -129,8 +129,8 @@ constexpr char kInfo[] = R"(Usage: dazov-cli info [--list] FILE
 Shows what FILE holds: a snapshot's header as the activity log writes it, and its kind;
 a 6912-byte .scr file as the screen it is; a tape image's blocks, numbered for
 'dazov-cli send --blocks', with its text and archive notes; a microdrive cartridge
-image's (.mdr) files and the state of each of its sectors; a machine snapshot's machine, registers, border and
-what a send could not keep.
+image's (.mdr) files and the state of each of its sectors; a machine snapshot's machine,
+registers, border and what a send could not keep.
 
   --list         print a program's listing as well
 )";

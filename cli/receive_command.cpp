@@ -38,11 +38,13 @@ class TReceiveRun {
     template <typename Step>
     void Guarded(Step&& step);
     void StartBlock();
+    void StartDueBlock();
     TConversions BlockConversions();
     void OnBytes(qint64 count);
     void BlockEnded(const TReceiveStep& step);
     void OnQuiet();
     void OnInterrupt();
+    void EndWaiting(const std::string& message);
     void Finish(TExitCode code, const std::string& reason = "");
 
     const TCliOptions& options_;
@@ -59,6 +61,9 @@ class TReceiveRun {
     QEventLoop loop_;
     QTimer quietTimer_;
     int block_ = 0;
+    // The next block of a run is named and its file made only once its first byte comes,
+    // so a run that ends on a quiet line names no file it never made.
+    bool nextBlockDue_ = false;
     bool finished_ = false;
     TExitCode exitCode_ = kExitDone;
     std::string reason_;
@@ -78,7 +83,7 @@ TReceiveRun::TReceiveRun(const TCliOptions& options, TConsoleView& view,
     QObject::connect(&link_, &TQtSerialLink::BytesArrived, &loop_,
                      [this](qint64 count) { Guarded([&] { OnBytes(count); }); });
     QObject::connect(&link_, &TQtSerialLink::PortFailed, &loop_, [this](const QString& message) {
-        AbortReceive(context_, message.toStdString());
+        EndWaiting(message.toStdString());
         Finish(kExitFailed, message.toStdString());
     });
     QObject::connect(&interrupts, &TInterruptWatch::Interrupted, &loop_, [this] { OnInterrupt(); });
@@ -117,10 +122,15 @@ void TReceiveRun::Guarded(Step&& step) {
     }
 }
 
+void TReceiveRun::StartDueBlock() {
+    if (!nextBlockDue_) return;
+    nextBlockDue_ = false;
+    StartBlock();
+}
+
 void TReceiveRun::StartBlock() {
     ++block_;
     const std::string path = BlockPath(file_, block_);
-    if (block_ > 1) CheckOutputPath(path, options_.force);
     context_.conversions = BlockConversions();
     conversionFailure_.clear();
     // A later block of one tape image is received into a step file that is gone once the
@@ -161,7 +171,9 @@ TConversions TReceiveRun::BlockConversions() {
 void TReceiveRun::OnBytes(qint64 count) {
     if (options_.timeoutSeconds) quietTimer_.start();
     auto left = static_cast<std::size_t>(std::max<qint64>(count, 0));
-    while (left > 0 && state_->receiving && !finished_) {
+    while (left > 0 && !finished_) {
+        StartDueBlock();
+        if (!state_->receiving) break;
         const TReceiveStep step = PortRxChar(context_, left, TAfterBlock::Keep);
         left -= std::min(left, step.taken);
         if (step.end != TBlockEnd::Open) {
@@ -177,11 +189,13 @@ void TReceiveRun::BlockEnded(const TReceiveStep& step) {
     if (step.end == TBlockEnd::Failed) return Finish(kExitFailed, step.failure);
     if (!conversionFailure_.empty()) return Finish(kExitFailed, conversionFailure_);
     if (options_.count != 0 && block_ >= options_.count) return Finish(kExitDone);
-    StartBlock();
+    CheckOutputPath(BlockPath(file_, block_ + 1), options_.force);
+    nextBlockDue_ = true;
+    if (options_.timeoutSeconds) quietTimer_.start();
 }
 
 void TReceiveRun::OnQuiet() {
-    const int count = state_->byteCount;
+    const int count = nextBlockDue_ ? 0 : state_->byteCount;
     std::string message;
     if (count == 0) {
         message = "No block arrived within " + SecondsText(*options_.timeoutSeconds) + " s";
@@ -192,15 +206,15 @@ void TReceiveRun::OnQuiet() {
         message = "The block stopped after " + std::to_string(count - TBlockHeader::kSize) +
                   " of " + std::to_string(state_->header.Length()) + " bytes";
     }
-    AbortReceive(context_, message);
+    EndWaiting(message);
     // Taking blocks until none comes: a quiet line after at least one block is the end.
-    const bool endOfRun = options_.count == 0 && count == 0 && block_ > 1;
+    const bool endOfRun = options_.count == 0 && nextBlockDue_;
     Finish(endOfRun ? kExitDone : kExitFailed, message);
 }
 
 void TReceiveRun::OnInterrupt() {
     std::string message = "Interrupted before a block arrived";
-    if (state_->byteCount > 0) {
+    if (!nextBlockDue_ && state_->byteCount > 0) {
         message = "Interrupted: \"" + state_->fileName + "\" keeps the " +
                   std::to_string(state_->byteCount) + " bytes received";
         // Nothing turns a cut block into a tape image: the file holds the bytes as they came.
@@ -208,8 +222,14 @@ void TReceiveRun::OnInterrupt() {
             message += ", as a raw block, not a tape image";
         }
     }
-    AbortReceive(context_, message);
+    EndWaiting(message);
     Finish(kExitInterrupted, message);
+}
+
+// Ends the open receive with message, or, between the blocks of a run, just logs it.
+void TReceiveRun::EndWaiting(const std::string& message) {
+    if (nextBlockDue_) return log_.LogMessage(message, true);
+    AbortReceive(context_, message);
 }
 
 void TReceiveRun::Finish(TExitCode code, const std::string& reason) {

@@ -31,7 +31,9 @@ TTapeListing ReadTapeListing(const std::string& path) {
 
 namespace {
 
-TTapeSendChoice ChooseRows(const std::string& blocks) {
+// Each part of the list is checked against the tape before any is expanded, so that the
+// message names the number that is wrong rather than a block the range passes through.
+TTapeSendChoice ChooseRows(const std::string& blocks, std::size_t rowCount) {
     TTapeSendChoice choice;
     std::string_view rest = blocks;
     while (!rest.empty()) {
@@ -41,11 +43,29 @@ TTapeSendChoice ChooseRows(const std::string& blocks) {
         const int first = RowNumber(part.substr(0, dash), blocks);
         const int last =
             dash == std::string_view::npos ? first : RowNumber(part.substr(dash + 1), blocks);
+        if (last < first) {
+            ThrowUsage("--blocks " + std::string(part) + " runs backwards; write " +
+                       std::to_string(last) + "-" + std::to_string(first));
+        }
+        if (static_cast<std::size_t>(last) > rowCount) {
+            ThrowUsage("--blocks " + std::string(part) + ": block " + std::to_string(last) +
+                       " is not on the tape (it has " + std::to_string(rowCount) + ")");
+        }
         for (int number = first; number <= last; ++number) {
             choice.rows.push_back({number, std::nullopt});
         }
     }
     return choice;
+}
+
+// A block with a header of its own loads where its header says: an address given for it
+// would be silently lost.
+void RefuseStartOfHeaderedRow(const TTapeRow& row) {
+    if (row.needsStartAddress) return;
+    std::string says = "--start " + std::to_string(row.number) + ":ADDRESS: block " +
+                       std::to_string(row.number) + " has a header of its own";
+    if (row.startAddress) says += " and loads at " + std::to_string(*row.startAddress);
+    ThrowUsage(says + "; --start is for blocks without one");
 }
 
 }  // namespace
@@ -55,7 +75,7 @@ TTapeSendPlan PlanChosenRows(const std::vector<TTapeRow>& rows,
                              const std::map<int, std::uint16_t>& starts, bool keepLoader) {
     TTapeSendChoice choice;
     if (blocks) {
-        choice = ChooseRows(*blocks);
+        choice = ChooseRows(*blocks, rows.size());
     } else {
         for (const TTapeRow& row : rows) {
             if (row.tickedByDefault) choice.rows.push_back({row.number, std::nullopt});
@@ -70,6 +90,7 @@ TTapeSendPlan PlanChosenRows(const std::vector<TTapeRow>& rows,
             ThrowUsage("--start gives an address for block " + std::to_string(number) +
                        ", which is not sent");
         }
+        RefuseStartOfHeaderedRow(rows[static_cast<std::size_t>(number) - 1]);
         row->startAddress = address;
     }
     try {

@@ -2,13 +2,15 @@
 # Writes a program's manual page, gzipped, from what the program itself prints for --help
 # and --version, so that the page says what the built program says. For a program with
 # commands, each command listed under "Commands:" in the overview gets a section made of
-# its own --help.
-#   make_man_page.sh PROGRAM DATE "WHAT IT DOES" OUTPUT.gz
+# its own --help. The EXAMPLES file holds paragraphs split by blank lines: the first line
+# of each (a command, or what is done) in bold, the rest what it does.
+#   make_man_page.sh PROGRAM DATE "WHAT IT DOES" EXAMPLES OUTPUT.gz
 set -euo pipefail
 program=$1
 date=$2
 summary=$3
-output=$4
+examples=$4
+output=$5
 name=$(basename "$program")
 
 # Text for roff, shown as it is: backslashes and minus signs escaped, and a line that
@@ -39,6 +41,19 @@ page() {
     "$program" "$command" --help | as_roff
     echo ".fi"
   done
+  echo ".SH EXAMPLES"
+  local first=1 line
+  while IFS= read -r line; do
+    if [[ -z $line ]]; then
+      first=1
+    elif ((first)); then
+      echo ".TP"
+      echo "\\fB$(as_roff <<<"$line")\\fR"
+      first=0
+    else
+      as_roff <<<"$line"
+    fi
+  done <"$examples"
   echo ".SH SEE ALSO"
   if [[ $name == dazov ]]; then echo ".BR dazov\\-cli (1)"; else echo ".BR dazov (1)"; fi
   echo ".PP"

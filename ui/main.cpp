@@ -1,11 +1,13 @@
 // The program: the window on the real serial link, with the real conversions.
 #include <QApplication>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "application_setup.h"
+#include "display_check.h"
 #include "file_dialogs.h"
 #include "locale_clock.h"
 #include "message_boxes.h"
@@ -16,6 +18,24 @@
 #include "transfer_state.h"
 #include "unit1a.h"
 
+namespace {
+
+std::string Environment(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    return value ? value : "";
+}
+
+QtMessageHandler qtMessages = nullptr;
+
+// Qt aborts when the display it was given cannot be reached; the user hears why instead.
+void ExplainFatalStart(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type != QtFatalMsg) return qtMessages(type, context, text);
+    std::cerr << UnreachableDisplayText(Environment);
+    std::_Exit(1);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     // Answered before the application is made: that would need a display.
     const TProgramCommandLine commandLine =
@@ -25,9 +45,15 @@ int main(int argc, char** argv) {
         std::cerr << commandLine.err;
         return commandLine.exitCode;
     }
+    if (const std::string missing = MissingDisplayText(Environment); !missing.empty()) {
+        std::cerr << missing;
+        return 1;
+    }
     // Qt gets only the program's name.
     int qtArgc = argc > 0 ? 1 : 0;
+    qtMessages = qInstallMessageHandler(ExplainFatalStart);
     QApplication application(qtArgc, argv);
+    qInstallMessageHandler(qtMessages);
     SetUpApplication(application);
 
     auto state = std::make_unique<TTransferState>();

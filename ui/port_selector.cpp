@@ -7,10 +7,12 @@
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStylePainter>
 
 namespace {
 
-// Below this a name is no longer easy to read; a longer one is cut, its tooltip whole.
+// Below this a name is no longer easy to read; a longer one loses letters from its middle,
+// its tooltip whole.
 constexpr int kSmallestPixels = 9;
 
 // The desktop's look with a narrower arrow and less padding, so that a name has room.
@@ -83,13 +85,29 @@ void TPortSelector::ShowChosen() {
     FitChosenName();
 }
 
-void TPortSelector::FitChosenName() {
+// The field less the pixel the style leaves clear on each side of the name.
+int TPortSelector::NameRoom() {
     QStyleOptionComboBox option;
     initStyleOption(&option);
-    const int room =
-        style()
-            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this)
-            .width();
+    return style()
+               ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this)
+               .width() -
+           2;
+}
+
+// As QComboBox draws itself, but with the name elided in the middle rather than clipped.
+void TPortSelector::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideMiddle, NameRoom());
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+
+void TPortSelector::FitChosenName() {
+    const int room = NameRoom();
     QFont fitted = givenFont_;
     const int given = givenFont_.pixelSize();
     for (int pixels = given; given > 0 && pixels >= kSmallestPixels; --pixels) {

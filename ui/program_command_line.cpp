@@ -8,8 +8,12 @@ constexpr char kHelp[] = R"(Usage: dazov [--help | --version]
 
 Opens the Dazov window, which moves files between this PC and a ZX Spectrum with the
 Interface 1 over its RS-232 port. Get File (F2) takes a block that the Spectrum sends
-with SAVE *"b"; Put File (F3) sends a file, or the blocks of a tape image, to a Spectrum
-waiting in LOAD *"b". F12 closes the window. Dazov keeps no settings.
+with SAVE *"b" and keeps it as a block file, a TAP or TZX tape image or the bytes alone,
+with a listing of a program and a screen file of a screen; into a .mdr name it reads a
+whole microdrive cartridge. Put File (F3) sends a file, the blocks of a tape image (TAP,
+TZX, PZX) or a whole machine snapshot (.z80, .sna, .szx) to a Spectrum waiting in
+LOAD *"b". A double-click on a log line that names a screen shows its picture, which
+can be saved as PNG. F12 closes the window. Dazov keeps no settings.
 
   --help       print this help and exit
   --version    print the version and exit

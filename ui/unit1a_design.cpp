@@ -149,7 +149,6 @@ void TFormMain::CreateControls(TPortLister listPorts) {
     Place(ListBox1, "ListBox1", 8, 33, 497, 207);
     ListBox1->setFrameStyle(QFrame::Box | QFrame::Plain);
     ListBox1->setFont(DesignFont("Courier New", 9));
-    ListBox1->setUniformItemSizes(true);
     ListBox1->setFocusPolicy(Qt::StrongFocus);
 
     ProgressBar1 = new QProgressBar(this);

@@ -16,7 +16,8 @@ std::string RowText(int number) {
 
 const TTapeRow& ChosenRow(const std::vector<TTapeRow>& rows, const TChosenRow& chosen) {
     if (chosen.number < 1 || static_cast<std::size_t>(chosen.number) > rows.size()) {
-        throw TransferError(RowText(chosen.number) + " is not on the tape");
+        throw TransferError(RowText(chosen.number) + " is not on the tape (it has " +
+                            std::to_string(rows.size()) + ")");
     }
     const TTapeRow& row = rows[static_cast<std::size_t>(chosen.number) - 1];
     if (!row.sendable) {

@@ -18,10 +18,12 @@ TEST(CliCommandLineTest, RefusalsGiveTheirExitCodeAndSayWhy) {
     std::filesystem::resize_file(dir.Path("cut.snp"), 11);
     WriteBytes(dir.Path("taken.tap"), {1});
     WriteBytes(dir.Path("notes.txt"), TextBytes("Not a Spectrum block at all"));
-    // A program with its header, then bytes without one.
+    // A program with its header, bytes without one, then code with its header.
     const std::string tape = dir.Path("game.tap");
     WriteBytes(tape, Concat({TapBlock(0, TapeHeaderData(0, "loader", 2, 10, 2)),
-                             TapBlock(255, {1, 2}), TapBlock(255, {5, 6, 7})}));
+                             TapBlock(255, {1, 2}), TapBlock(255, {5, 6, 7}),
+                             TapBlock(0, TapeHeaderData(3, "code", 4, 32768, 32768)),
+                             TapBlock(255, {1, 2, 3, 4})}));
     const std::string missingPort = dir.Path("no-such-port");
     struct Case {
         std::vector<std::string> args;
@@ -53,6 +55,18 @@ TEST(CliCommandLineTest, RefusalsGiveTheirExitCodeAndSayWhy) {
         {{"send", "--port", "ttyS9", "--blocks", "", tape}, 2, "not an empty list"},
         {{"send", "--port", "ttyS9", "--blocks", "1-x", tape}, 2, "--blocks takes block numbers"},
         {{"send", "--port", "ttyS9", "--blocks", "7", tape}, 2, "7 is not on the tape"},
+        // The fault named is the one made, not what it leads to.
+        {{"send", "--port", "ttyS9", "--blocks", "1-9", tape},
+         2,
+         "--blocks 1-9: block 9 is not on the tape (it has 3)\n"},
+        {{"send", "--port", "ttyS9", "--blocks", "1,3-2", tape},
+         2,
+         "--blocks 3-2 runs backwards; write 2-3\n"},
+        {{"send", "--port", "ttyS9", "--blocks", "2-3", "--start", "2:40000", "--start", "3:0x9000",
+          tape},
+         2,
+         "--start 3:ADDRESS: block 3 has a header of its own and loads at 32768; --start is for "
+         "blocks without one\n"},
         {{"send", "--port", "ttyS9", "--blocks", "2", tape}, 2, "needs a start address"},
         {{"send", "--port", "ttyS9", "--blocks", "2", "--start", "2", tape}, 2, "N:ADDRESS"},
         {{"send", "--port", "ttyS9", "--blocks", "2", "--start", "2:70000", tape}, 2, "N:ADDRESS"},

@@ -147,6 +147,26 @@ TEST(CliTimeoutTest, GivesUpOnAQuietLineKeepingWhatCame) {
     }
 }
 
+// A run of blocks that ends on a quiet line names no file for a block that never came.
+TEST(CliTimeoutTest, ARunEndedByAQuietLineNamesOnlyTheFilesItMade) {
+    TTempDir dir;
+    TPtyPeer peer;
+    const Bytes block = BlockStream(3, 32768, 0xFFFF, 0xFFFF, {1, 2, 3, 4});
+    peer.Write(block);
+    const TCliResult result = RunCli({"receive", "--port", peer.PortPath(), "--count", "0",
+                                      "--timeout", "0.5", dir.Path("x.snp")});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.err.find(" - No block arrived within 0.5 s\n"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.err.find("x-2.snp"), std::string::npos) << result.err;
+    EXPECT_EQ(ReadBytes(dir.Path("x.snp")), block);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Root())) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"x.snp"});
+}
+
 TEST_F(CliTransferTest, SendsAsPutFileDoes) {
     WriteBytes(dir.Path("code.snp"), code);
     TVirtualSpectrumProcess spectrum(

@@ -55,8 +55,8 @@ TEST_F(TapeSendPlanTest, AChoiceThatCannotBeSentIsRefused) {
         const char* message;
     } cases[] = {
         {{}, "No block of the tape is chosen"},
-        {{{5, {}}}, "Block 5 is not on the tape"},
-        {{{0, {}}}, "Block 0 is not on the tape"},
+        {{{5, {}}}, "Block 5 is not on the tape (it has 4)"},
+        {{{0, {}}}, "Block 0 is not on the tape (it has 4)"},
         {{{2, {}}, {2, {}}}, "Block 2 is chosen twice"},
         {{{4, {}}}, "Block 4 cannot be sent: its data block is missing"},
         {{{3, {}}}, "Block 3 needs a start address"},

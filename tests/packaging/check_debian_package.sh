@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes the Debian package from a built tree, then checks its name, its control fields,
 # that unpacking it places each file given, that lintian finds no error in it (its
-# warnings are printed), that the changelog's last entry is this version and that each
-# manual page holds every line its program's --help prints.
+# warnings are printed), that the changelog's last entry is this version, that each
+# manual page holds every line its program's --help prints and examples, and that every
+# text describing the program names all it moves.
 #   check_debian_package.sh BUILD_DIR VERSION FILE...
 set -euo pipefail
 build_dir=$1
@@ -71,6 +72,27 @@ check_manual "$bin/dazov" "$man1/dazov.1.gz" --help
 check_manual "$bin/dazov-cli" "$man1/dazov-cli.1.gz" --help
 for command in ports receive send convert info; do
   check_manual "$bin/dazov-cli" "$man1/dazov-cli.1.gz" "$command" --help
+done
+
+# Each text that says what the program does names every kind of thing it moves.
+names_all_kinds() {
+  local where=$1 text=$2 word
+  shift 2
+  for word in "$@"; do
+    grep -qi -- "$word" <<<"$text" || fail "$where does not mention $word"
+  done
+}
+names_all_kinds "the package description" "$(dpkg-deb -f "$package" Description)" \
+  tape snapshot cartridge picture
+names_all_kinds "the desktop entry's comment" \
+  "$(grep '^Comment=' "$root"/usr/share/applications/*.desktop)" tape snapshot cartridge
+names_all_kinds "the metainfo" "$(cat "$root"/usr/share/metainfo/*.xml)" \
+  tape snapshot cartridge picture
+for page in dazov dazov-cli; do
+  rendered=$(MANWIDTH=200 man -l "$man1/$page.1.gz" 2>/dev/null)
+  names_all_kinds "$page(1)" "$rendered" tape snapshot cartridge picture
+  examples=$(sed -n '/^EXAMPLES$/,/^SEE ALSO$/p' <<<"$rendered")
+  names_all_kinds "the EXAMPLES of $page(1)" "$examples" block tape snapshot cartridge convert
 done
 
 ((failed == 0)) && echo "$package_name: $(dpkg-deb -f "$package" Depends)"

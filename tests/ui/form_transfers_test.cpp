@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -304,6 +305,14 @@ TEST_F(FormTransfersTest, ASpectrumThatStopsTakingBytesEndsTheSendWithTransferEr
     EXPECT_EQ(messages.back(),
               "The Spectrum took no byte for 1.1 s after byte 100 of 509 of this block: it stopped "
               "loading, or BREAK was pressed");
+    // The reason, wider than the log, is broken over rows instead of running off its side.
+    auto* log = f.Find<QListWidget>("ListBox1");
+    const int rows = log->count();
+    const QRect reason = log->visualItemRect(log->item(rows - 1));
+    const QRect heading = log->visualItemRect(log->item(rows - 2));
+    EXPECT_GE(reason.height(), 2 * heading.height());
+    EXPECT_LE(reason.width(), log->viewport()->width());
+    EXPECT_EQ(log->horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(f.Percent(), "0%");
     EXPECT_FALSE(f.link.open);
     EXPECT_FALSE(f.state.sending);

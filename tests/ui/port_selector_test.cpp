@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QImage>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 
@@ -89,6 +90,25 @@ TEST(PortSelectorTest, TheClosedListShowsTheWholeNameOfTheChosenPort) {
         }
     }
     EXPECT_EQ(ports->view()->font().pixelSize(), designed) << "the open list as designed";
+}
+
+// Names too long even for the smallest font lose letters from their middle, so that two
+// that differ only at the end still look different when closed.
+TEST(PortSelectorTest, NamesTooLongForTheClosedListKeepTheirEnds) {
+    const std::vector<std::pair<std::string, std::string>> pairs = {
+        {"tty00NEW1", "tty00NEW2"},
+        {"ttyUSB-serial-adapter-0001", "ttyUSB-serial-adapter-0002"},
+    };
+    for (const auto& [first, second] : pairs) {
+        TFormFixture f({first, second});
+        f.ShowActive();
+        auto* ports = f.Find<QComboBox>("CmbComPort");
+        ports->setCurrentIndex(0);
+        const QImage firstShown = ports->grab().toImage();
+        ports->setCurrentIndex(1);
+        const QImage secondShown = ports->grab().toImage();
+        EXPECT_NE(firstShown, secondShown) << first << " and " << second << " look alike";
+    }
 }
 
 }  // namespace
