@@ -9,12 +9,13 @@ cd "$1"
 declare -A allowed=(
     [convert]=""
     [engine]="convert"
+    [emulator]="convert"
     [picture]="convert"
     [serial]="engine convert"
     [tools]="engine convert"
     [locale]="engine convert"
-    [ui]="engine convert picture serial locale version"
-    [cli]="engine convert picture serial locale version"
+    [ui]="engine convert emulator picture serial locale version"
+    [cli]="engine convert emulator picture serial locale version"
     [version]=""
 )
 
