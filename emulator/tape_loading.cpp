@@ -76,6 +76,7 @@ void TTapeLoading::RunFrame() {
 
 void TTapeLoading::CheckEnd() {
     const std::uint64_t now = machine_.Now();
+    deck_.LevelAt(now);  // the deck plays on whether or not the program listens
     if (!lastPoll_) {
         if (now >= Seconds(kStartUpSeconds + kGiveUpSeconds)) end_ = TLoadEnd::NeverRead;
         return;
@@ -138,4 +139,26 @@ TTapeLoadProgress TTapeLoading::Progress() const {
         static_cast<double>(machine_.Now()) / static_cast<double>(machine_.Timing().clockHz);
     progress.playing = deck_.Playing();
     return progress;
+}
+
+std::vector<std::string> TTapeLoading::Notes() const {
+    std::vector<std::string> notes;
+    if (End() == TLoadEnd::StillReading) {
+        notes.push_back("The program was still reading the tape " +
+                        std::to_string(static_cast<int>(kGiveUpSeconds)) +
+                        " seconds after it ended; its state was taken then.");
+    }
+    if (const std::size_t left = BlocksNotLoaded(); left > 0) {
+        notes.push_back("the tape has " + std::to_string(left) + " more block" +
+                        (left == 1 ? "" : "s") +
+                        " that were not loaded: a game that loads them later cannot get them "
+                        "over the line");
+    }
+    return notes;
+}
+
+TMachineModel MachineForTape(const std::string& tapePath, std::optional<TMachineModel> asked) {
+    if (asked) return *asked;
+    TMachineModel named = TMachineModel::Spectrum48K;
+    return TTapeDeck::TapeNamesMachine(tapePath, named) ? named : TMachineModel::Spectrum48K;
 }

@@ -35,6 +35,10 @@ enum class TLoadEnd {
     NeverRead,     // the program never read the tape
 };
 
+// The machine to load a tape in: the one asked for, else the one the tape's hardware-type
+// block names, else a 48K.
+TMachineModel MachineForTape(const std::string& tapePath, std::optional<TMachineModel> asked);
+
 // A tape playing into a Spectrum emulated from its reset, as a person would load it: the
 // machine starts, LOAD "" is typed (on a 128K the menu's Tape Loader is chosen), and the
 // deck plays when the program first reads the tape port in a loop. Run it a frame at a
@@ -52,6 +56,12 @@ class TTapeLoading final : private ITapeInput {
     TMachineSnapshot Snapshot() const { return machine_.Snapshot(); }
     // Data blocks no loader was listening to (a multi-load game's later parts).
     std::size_t BlocksNotLoaded() const { return deck_.DataBlocksNotHeard(); }
+    // What the user should know of the state taken, one sentence each.
+    std::vector<std::string> Notes() const;
+    // Where in the television frame the machine stands.
+    std::uint32_t FrameTState() const {
+        return static_cast<std::uint32_t>(machine_.Now() - machine_.FrameStart());
+    }
     TSpectrumMachine& Machine() { return machine_; }
     const TSpectrumMachine& Machine() const { return machine_; }
 
