@@ -129,6 +129,21 @@ int ParseBlock(const std::string& text) {
     return block;
 }
 
+int ParseMachine(const std::string& text) {
+    if (text != "48" && text != "128") ThrowUsage("--machine takes 48 or 128, not '" + text + "'");
+    return std::stoi(text);
+}
+
+double ParseAfter(const std::string& text) {
+    double seconds = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (error != std::errc() || end != text.data() + text.size() || !(seconds >= 0) ||
+        seconds > 3600) {
+        ThrowUsage("--after takes a number of seconds from 0 to 3600, not '" + text + "'");
+    }
+    return seconds;
+}
+
 const std::map<std::string, TOptionRule>& OptionRules() {
     using C = TCommand;
     using O = TCliOptions;
@@ -166,6 +181,12 @@ const std::map<std::string, TOptionRule>& OptionRules() {
           }}},
         {"--name", {{C::Convert}, true, [](O& o, S v) { o.name = ParseName(v); }}},
         {"--append", {{C::Convert}, false, [](O& o, S) { o.append = true; }}},
+        {"--emulate", {{C::Send}, false, [](O& o, S) { o.emulate = true; }}},
+        {"--machine",
+         {{C::Send, C::Convert}, true, [](O& o, S v) { o.machine = ParseMachine(v); }}},
+        {"--rom", {{C::Send, C::Convert}, true, [](O& o, S v) { o.roms.push_back(v); }}},
+        {"--after",
+         {{C::Send, C::Convert}, true, [](O& o, S v) { o.afterSeconds = ParseAfter(v); }}},
     };
     return rules;
 }

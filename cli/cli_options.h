@@ -34,6 +34,10 @@ struct TCliOptions {
     std::string name;                    // convert: the tape blocks' name
     bool append = false;                 // convert: add to the tape image OUTPUT
     int drive = 1;                       // the microdrive a cartridge is read from
+    bool emulate = false;                // send: load the tape in Dazov's Spectrum first
+    std::optional<int> machine;          // the emulated Spectrum: 48 or 128
+    std::vector<std::string> roms;       // its ROM images, 0 then 1
+    std::optional<double> afterSeconds;  // take its state this long after the tape
     std::vector<std::string> files;
 };
 

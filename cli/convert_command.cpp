@@ -17,12 +17,14 @@
 #include "headerless_file.h"
 #include "locale_clock.h"
 #include "machine_snapshot_commands.h"
+#include "machine_snapshot_writer.h"
 #include "output_file.h"
 #include "replacement_file.h"
 #include "screen_file.h"
 #include "screen_image.h"
 #include "tape_blocks.h"
 #include "tape_choice.h"
+#include "tape_emulation.h"
 #include "tape_image.h"
 #include "tape_reader.h"
 
@@ -177,12 +179,45 @@ int ConvertCartridge(const TCliOptions& options, const std::string& extension) {
     return kExitDone;
 }
 
+// A tape loaded in Dazov's Spectrum, the machine it reached written as a snapshot.
+int ConvertTapeToSnapshot(const TCliOptions& options, TConsoleView& view) {
+    const std::string& input = options.files[0];
+    const std::string& output = options.files[1];
+    if (options.append || options.block || options.start || !options.name.empty() ||
+        options.borderColour || options.scale != 1) {
+        ThrowUsage(
+            "a tape loaded into a .z80, .sna or .szx takes --machine, --rom and --after, not "
+            "--append, --block, --start, --name, --border or --scale");
+    }
+    CheckOutputPath(output, options.force, input);
+    TLocaleClock clock;
+    TActivityLog log(view, clock);
+    try {
+        const TEmulatedLoad load = LoadTapeInSpectrum(input, options, log);
+        log.LogMessage("Writing the snapshot", true);
+        for (const std::string& lost :
+             WriteMachineSnapshot(load.snapshot, load.frameTState, output)) {
+            log.LogMessage(lost, true);
+        }
+    } catch (const TCliFailure&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw TCliFailure(kExitFailed, error.what());
+    }
+    log.LogMessage("Conversion completed", true);
+    return kExitDone;
+}
+
 }  // namespace
 
 int RunConvert(const TCliOptions& options, TConsoleView& view) {
     const std::string& input = options.files[0];
-    if (IsMachineSnapshotPath(input)) return RunMachineSnapshotConvert(options, view);
     const std::string& output = options.files[1];
+    if (IsTapeImagePath(input) && IsWritableMachineSnapshotPath(output)) {
+        return ConvertTapeToSnapshot(options, view);
+    }
+    RefuseEmulationOptions(options, "a tape converted to a .z80, .sna or .szx");
+    if (IsMachineSnapshotPath(input)) return RunMachineSnapshotConvert(options, view);
     const std::string extension = UpperExtension(output);
     CheckOptions(options, extension);
     if (IsCartridgeImagePath(input)) return ConvertCartridge(options, extension);

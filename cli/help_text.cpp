@@ -62,6 +62,8 @@ constexpr char kReceiveOptions[] = R"(
 
 constexpr char kSend[] =
     R"(Usage: dazov-cli send --port PORT [--baud N] [--autoload] [--raw] [--fast] [--quiet] FILE
+       dazov-cli send --port PORT [--baud N] [--fast] --emulate [--machine 48|128]
+                      [--rom FILE]... [--after SECONDS] TAPE
 
 Sends FILE to a Spectrum waiting in LOAD *"b", byte by byte, as Put File does: a
 snapshot file as it is, a 6912-byte .scr file behind a screen header made for it, a
@@ -89,11 +91,22 @@ summary.
                  38400, then the ROM's pace, if the Spectrum does not keep up)
                  through a receiver of Dazov's; its timing is tested on an
                  emulated line only, so it is off unless asked for
+  --emulate      for a tape image: load it in a Spectrum emulated inside Dazov, its
+                 own loader included, and send the machine it reaches as a snapshot;
+                 a tape whose blocks LOAD *"b" cannot load is refused without it
+  --machine N    the emulated Spectrum: 48 or 128 (by default the tape's hardware
+                 block's, else 48)
+  --rom FILE     its ROM image (48: one; 128: two, 0 then 1); by default looked for
+                 in $DAZOV_ROMS, ~/.local/share/dazov/roms, /usr/share/spectrum-roms
+  --after S      take the machine S emulated seconds after the tape's last block,
+                 instead of once the program has left the tape alone for 2 seconds
 )";
 
 constexpr char kConvert[] =
     R"(Usage: dazov-cli convert [--force] [--quiet] [--border N] [--scale K] [--block N]
                         [--start ADDRESS] [--name NAME] [--append] INPUT OUTPUT
+       dazov-cli convert [--machine 48|128] [--rom FILE]... [--after SECONDS]
+                        TAPE OUT.z80|OUT.sna|OUT.szx
 
 Turns INPUT into OUTPUT. INPUT is any Spectrum file:
   a received block (a snapshot file), converted byte for byte into what a receive
@@ -101,6 +114,9 @@ Turns INPUT into OUTPUT. INPUT is any Spectrum file:
   a 6912-byte .scr file, taken as a screen;
   any file of bytes, with --start, taken as code (Bytes) loaded there;
   a tape image (.tap, .tzx, .pzx): whole into .tap or .tzx, or one block with --block;
+                 into .z80, .sna or .szx: loaded in a Spectrum emulated inside
+                 Dazov (--machine, --rom and --after as for send --emulate), the
+                 machine it reaches written as a snapshot;
   a machine snapshot (.z80, .sna, .szx): the screen it shows, into .scr or .png.
 OUTPUT's extension chooses:
   .tap, .tzx     a tape image, the blocks named after OUTPUT (or --name)

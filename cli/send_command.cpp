@@ -7,6 +7,7 @@
 #include "exit_codes.h"
 #include "file_kinds.h"
 #include "interrupt_watch.h"
+#include "locale_clock.h"
 #include "port_transfer.h"
 #include "send.h"
 #include "snapshot_file.h"
@@ -14,6 +15,7 @@
 #include "snapshot_send.h"
 #include "source_file.h"
 #include "tape_choice.h"
+#include "tape_emulation.h"
 
 namespace {
 
@@ -53,6 +55,39 @@ TSnapshotLoad PlanMachineSnapshot(const std::string& path, std::vector<std::stri
     }
 }
 
+// A tape's blocks that the line cannot carry, unless the user chose which to send.
+void RefuseBlocksThatCannotGo(const std::vector<TTapeRow>& rows) {
+    std::string left;
+    for (const TTapeRow& row : rows) {
+        if (row.tickedByDefault || row.length == 0) continue;
+        left += (left.empty() ? "" : ", ") + std::to_string(row.number) + " (" + row.kind + ")";
+    }
+    if (left.empty()) return;
+    ThrowUsage("This tape has blocks that LOAD *\"b\" cannot load: " + left +
+               ". --emulate loads the tape in Dazov's Spectrum and sends the machine it "
+               "reaches; --blocks sends chosen blocks only.");
+}
+
+// The tape loaded in Dazov's Spectrum and the machine reached planned as a snapshot load,
+// before the port is touched.
+TSnapshotLoad PlanEmulatedTape(const TCliOptions& options, TConsoleView& view,
+                               std::vector<std::string>& summary) {
+    TLocaleClock clock;
+    TActivityLog log(view, clock);
+    const TEmulatedLoad loaded = LoadTapeInSpectrum(options.files[0], options, log);
+    try {
+        TSnapshotLoad load = PlanSnapshotLoad(loaded.snapshot, options.fast);
+        summary = loaded.notes;
+        for (const std::string& line : SnapshotSummary(loaded.snapshot, load, options.baud)) {
+            summary.push_back(line);
+        }
+        summary.push_back("On the Spectrum type " + SnapshotLoadCommand(options.baud) + ".");
+        return load;
+    } catch (const TransferError& error) {
+        throw TCliFailure(kExitFailed, error.what());
+    }
+}
+
 }  // namespace
 
 int RunSend(const TCliOptions& options, TConsoleView& view) {
@@ -71,21 +106,36 @@ int RunSend(const TCliOptions& options, TConsoleView& view) {
     if (machineSnapshot && (options.autoload || options.raw)) {
         ThrowUsage("--autoload and --raw do not go with a snapshot");
     }
-    if (!machineSnapshot && options.fast) ThrowUsage("--fast goes with a machine snapshot");
+    const bool emulated = tape && options.emulate;
+    if (options.emulate && !tape) ThrowUsage("--emulate goes with a tape image");
+    if (!options.emulate) RefuseEmulationOptions(options, "--emulate");
+    if (emulated && (options.blocks || options.keepLoader || !options.starts.empty() ||
+                     options.autoload || options.raw)) {
+        ThrowUsage(
+            "--emulate sends the machine the tape reaches: no --blocks, --start, "
+            "--keep-loader, --autoload or --raw");
+    }
+    if (!machineSnapshot && !emulated && options.fast) {
+        ThrowUsage("--fast goes with a machine snapshot or --emulate");
+    }
     std::vector<std::string> summary;
     const TSnapshotLoad load = machineSnapshot
                                    ? PlanMachineSnapshot(path, summary, options.baud, options.fast)
-                                   : TSnapshotLoad{};
+                               : emulated ? PlanEmulatedTape(options, view, summary)
+                                          : TSnapshotLoad{};
     if (!tape && !machineSnapshot) CheckSendable(path, options.raw);
     // A tape is read, and the blocks chosen and planned, before the port is touched.
-    const TTapeSendPlan plan = tape ? PlanChosenRows(ReadTapeListing(path).rows, options.blocks,
-                                                     options.starts, options.keepLoader)
-                                    : TTapeSendPlan{};
+    TTapeSendPlan plan;
+    if (tape && !emulated) {
+        const TTapeListing listing = ReadTapeListing(path);
+        if (!options.blocks) RefuseBlocksThatCannotGo(listing.rows);
+        plan = PlanChosenRows(listing.rows, options.blocks, options.starts, options.keepLoader);
+    }
     TPortTransfer port(options, view);
     TSendOutcome outcome;
     try {
         TInterruptibleSend control;
-        if (machineSnapshot) {
+        if (machineSnapshot || emulated) {
             outcome = SendSnapshotLoad(port.context, port.settings, path, summary, load, control);
         } else if (tape) {
             outcome =

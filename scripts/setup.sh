@@ -7,14 +7,14 @@ set -euo pipefail
 packages=(
   g++ cmake make pkg-config
   qt6-base-dev qt6-serialport-dev qt6-svg-dev libgl-dev
-  libspectrum-dev pasmo
+  libspectrum-dev libz80ex-dev pasmo
   fonts-liberation fonts-wine fonts-dejavu-core
 )
 if [[ ${1:-} != run ]]; then
   packages+=(
     libgtest-dev
     zmakebas fuse-emulator-utils imagemagick
-    libz80ex-dev fuse-emulator-sdl
+    fuse-emulator-sdl opense-basic
     clang-format
     clang libclang-rt-14-dev llvm
     desktop-file-utils appstream dpkg-dev file lintian man-db

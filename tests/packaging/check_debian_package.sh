@@ -36,6 +36,10 @@ done
 # The dependencies are computed from the program's libraries.
 dpkg-deb -f "$package" Depends | grep -q 'libqt6serialport6' ||
   fail "Depends does not name the Qt serial port library: $(dpkg-deb -f "$package" Depends)"
+dpkg-deb -f "$package" Depends | grep -q "libz80ex1" ||
+  fail "Depends does not name libz80ex, which Dazov's Spectrum runs on: $(dpkg-deb -f "$package" Depends)"
+dpkg-deb -f "$package" Recommends | grep -q "opense-basic" ||
+  fail "Recommends does not name opense-basic, the free stand-in for the 48K ROM"
 
 root="$scratch/root"
 dpkg-deb -x "$package" "$root"
