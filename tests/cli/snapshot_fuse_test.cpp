@@ -15,8 +15,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 struct TFuseCase {
     const char* name;
     bool is128K;
@@ -74,13 +72,16 @@ TEST_P(SnapshotOnFuse, ResumesWithTheSnapshotsRegistersAndRam) {
         addresses.push_back(a);
         script << "print [" << a << "]\n";
     }
-    script << "exit 0\nend\nbreak time 0 if spectrum:frames > 9000\ncommands 2\nexit 3\nend";
+    script << "exit 0\nend\nbreak time 0 if spectrum:frames > 50000\ncommands 2\nexit 3\nend";
 
     TFuseSpectrum fuse(dir.Root().string(), "boot.tap", "", script.str(), machine);
-    const TCliResult sent =
-        RunCli({"send", "--port", fuse.PortPath(), "--baud", "19200", dir.Path("game.z80")});
-    ASSERT_EQ(sent.exitCode, 0) << sent.err;
-    ASSERT_EQ(fuse.Wait(180s), 0) << "Fuse did not reach the snapshot's PC\n" << fuse.Output();
+    TCliProcess cli({"send", "--port", fuse.PortPath(), "--baud", "19200", dir.Path("game.z80")});
+    ASSERT_EQ(cli.WaitWhile([&] { return fuse.Progressing(); }), 0)
+        << cli.Err() << "(-1: killed as Fuse stopped making progress)\n"
+        << fuse.Seen();
+    ASSERT_EQ(fuse.Wait(), 0) << "Fuse did not reach the snapshot's PC (exit code 3: its frame "
+                                 "limit)\n"
+                              << fuse.Seen();
 
     std::vector<unsigned> printed;
     std::istringstream out(fuse.Output());
