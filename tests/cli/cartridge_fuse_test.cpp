@@ -37,10 +37,11 @@ struct TFuseRead {
 };
 
 // Prints 0x5a when BASIC starts the line that loads from the line: the Spectrum is ready for
-// the PC, as when a user starts the read.
+// the PC, as when a user starts the read. Once, through a variable: Fuse 1.6.0 was seen to
+// crash some time after a one-shot (tbreak) time breakpoint had fired.
 std::string ReadyMark(int line, int breakpoint) {
-    return "\ntbreak time 0 if [0x5c45] == " + std::to_string(line) + "\ncommands " +
-           std::to_string(breakpoint) + "\nprint 0x5a\ncontinue\nend";
+    return "\nbreak time 0 if [0x5c45] == " + std::to_string(line) + " && $ready == 0\ncommands " +
+           std::to_string(breakpoint) + "\nset $ready 1\nprint 0x5a\ncontinue\nend";
 }
 
 // dazov-cli cartridge against Fuse, started once BASIC runs loaderLine. A script of the

@@ -127,21 +127,29 @@ TFuseSpectrum::TFuseSpectrum(const std::string& folder, const std::string& tape,
         " --debugger-command " + Quoted(WithFrameMarks(debuggerScript));
     lastProgress_ = TSteadyClock::now();
     bridge_ = std::thread([this] { Bridge(); });
+    try {
+        StartFuse(command, folder + "/home");
+    } catch (...) {
+        Stop();
+        throw;
+    }
+}
+
+void TFuseSpectrum::StartFuse(const std::string& command, const std::string& home) {
     // Now and then it fails at start with "error initialising": it is started again.
-    for (int attempt = 1;; ++attempt) {
-        Start(command, folder + "/home", attempt);
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        if (fuse_) {
+            fuse_->Signal(SIGKILL);
+            fuse_->Wait(kHangGuard);
+        }
+        Start(command, home, attempt);
         while (!fuse_->Ended() && Progressing(kHangGuard) && Progress().frames < 0 &&
                Output().find("error initialising") == std::string::npos) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         if (Progress().frames >= 0) return;
-        if (attempt == 3) break;
-        fuse_->Signal(SIGKILL);
-        fuse_->Wait(kHangGuard);
     }
-    const std::string seen = Seen();
-    Stop();
-    throw std::runtime_error("Fuse did not start\n" + seen);
+    throw std::runtime_error("Fuse did not start\n" + Seen());
 }
 
 void TFuseSpectrum::Start(const std::string& command, const std::string& home, int attempt) {

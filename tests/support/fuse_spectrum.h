@@ -68,6 +68,7 @@ class TFuseSpectrum {
     std::string Seen();
 
   private:
+    void StartFuse(const std::string& command, const std::string& home);
     void Start(const std::string& command, const std::string& home, int attempt);
     void Stop();
     void Bridge();
