@@ -70,10 +70,12 @@ bool TSendSession::SendStream(const std::vector<std::uint8_t>& bytes, TBlockStar
 }
 
 TSendEnd TSendSession::Failure() const {
+    if (!refusal_.empty()) return TSendEnd::Failed;
     return failure_ == TByteResult::Stopped ? TSendEnd::Stopped : TSendEnd::NotTaken;
 }
 
 std::string TSendSession::FailureReason() const {
+    if (!refusal_.empty()) return refusal_;
     if (failure_ != TByteResult::NotTaken) return {};
     char limit[16];
     std::snprintf(limit, sizeof limit, "%.1f s",

@@ -68,6 +68,12 @@ class TSendSession {
         return false;
     }
 
+    // Ends the send as failed, for a reason the Spectrum gave; false.
+    bool Refuse(std::string reason) {
+        refusal_ = std::move(reason);
+        return false;
+    }
+
     // The end a send that stopped early has come to, and why, in the user's words.
     TSendEnd Failure() const;
     std::string FailureReason() const;
@@ -81,6 +87,7 @@ class TSendSession {
     ISendControl& control_;
     TByteWriter writer_;
     TByteResult failure_ = TByteResult::Sent;
+    std::string refusal_;
     std::size_t blockSize_ = 0;
     bool headerComplete_ = false;
 };

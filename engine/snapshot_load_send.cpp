@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "block_send.h"
+#include "byte_write.h"
 #include "fast_send.h"
 #include "snapshot_send.h"
 
@@ -42,7 +43,9 @@ class TPartsSend {
         context_.state.byteCount = 0;
         log.ProgressReset();
         session_.StartBlock(start, load.packedBytes);
-        if (BeforeSpeedChange(context_.link, romBaud_) + kSpeedChangeMargin > kFastFirstByteWait) {
+        if (!AwaitLoaderAnswer()) return false;
+        if (UsesFastReceiver(load) &&
+            BeforeSpeedChange(context_.link, romBaud_) + kSpeedChangeMargin > kFastFirstByteWait) {
             // The receiver would stop waiting before the adapter let the PC change speed.
             log.LogMessage("Fast is not used: at " + std::to_string(romBaud_) +
                                " baud this adapter empties too slowly for the change of "
@@ -65,6 +68,23 @@ class TPartsSend {
     }
 
   private:
+    // The first stage answers before it reads the stream: it may have found that this
+    // Spectrum cannot hold the snapshot. It runs once the bootstrap is in, which may wait
+    // in an adapter or a loading screen: so the wait has no limit but the user's Cancel.
+    bool AwaitLoaderAnswer() {
+        ISerialLink& link = context_.link;
+        for (;;) {
+            if (!control_.KeepGoing()) return session_.Stop();
+            if (!link.AwaitInput(kWaitStep)) continue;
+            std::uint8_t byte = 0;
+            while (link.Read(&byte, 1) == 1) {
+                const std::optional<TLoaderAnswer> answer = LoaderAnswer(byte);
+                if (!answer) continue;
+                return answer->ready || session_.Refuse(answer->refusal);
+            }
+        }
+    }
+
     // Bytes at the ROM's pace, the progress going from done_ + from to done_ + to.
     bool WriteAll(const std::vector<std::uint8_t>& bytes, std::size_t from = 0,
                   std::size_t to = 0) {
@@ -135,9 +155,6 @@ TSendOutcome SendSnapshotLoad(TTransferContext& context, const TLineSettings& se
                               const std::string& source, const std::vector<std::string>& notes,
                               const TSnapshotLoad& load, ISendControl& control) {
     const std::vector<TOutgoingBlock> blocks = SnapshotSendBlocks(load);
-    if (!UsesFastReceiver(load)) {
-        return SendBlocks(context, settings, source, notes, blocks, control);
-    }
     return SendBlocks(
         context, settings, source, notes, blocks, control,
         [&](TSendSession& session, const TOutgoingBlock&, TBlockStart start) {

@@ -4,10 +4,12 @@
 
 #include "snapshot_packing.h"
 #include "spectrum/fast_receiver.h"
+#include "spectrum/snapshot_loader.h"
 
 namespace {
 
 namespace receiver = spectrum::fast_receiver;
+namespace first = spectrum::snapshot_loader;
 
 enum TCommand : std::uint8_t { kBlock = 1, kPage = 2, kJump = 3, kFast = 4, kInPlace = 5 };
 
@@ -51,6 +53,21 @@ TStreamPart JumpPart(std::uint16_t address) {
     TStreamPart part{{kJump}, std::nullopt};
     PutWord(part.romPace, address);
     return part;
+}
+
+std::optional<TLoaderAnswer> LoaderAnswer(std::uint8_t byte) {
+    if (byte == first::kREADY) return TLoaderAnswer{true, {}};
+    if (byte == first::kNO_PAGING) {
+        // The words the first stage prints, its lines joined.
+        std::string text;
+        for (auto c = first::kCode.begin() + (first::kNo_paging_text - first::kStart); *c != 0;
+             ++c) {
+            text += *c == '\r' ? ' ' : static_cast<char>(*c);
+        }
+        text.pop_back();
+        return TLoaderAnswer{false, text};
+    }
+    return std::nullopt;
 }
 
 std::vector<std::uint8_t> FastOpening(const TFastStretch& stretch, int baud) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 // The stream the snapshot loader's first stage reads (spectrum/snapshot_loader.asm), in
@@ -37,6 +38,16 @@ TStreamPart ImagePart(std::uint16_t address, std::span<const std::uint8_t> bytes
 TStreamPart PagePart(std::uint8_t value);
 // The end of the stream: a jump to address.
 TStreamPart JumpPart(std::uint16_t address);
+
+// The first stage's answer, one byte, before it reads the stream: ready, or why it will not
+// load this snapshot on this Spectrum (it has gone back to BASIC, saying so).
+struct TLoaderAnswer {
+    bool ready = false;
+    std::string refusal;
+};
+// The answer a byte from the line gives; none for a byte that is no answer (the glitch the
+// Interface 1 leaves after it sends, or something older).
+std::optional<TLoaderAnswer> LoaderAnswer(std::uint8_t byte);
 
 // At the ROM's pace, what starts the fast receiver on a stretch at baud (one of
 // kFastSpeeds).

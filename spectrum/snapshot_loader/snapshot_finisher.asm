@@ -6,8 +6,8 @@
 ; tail's stack pointer and address into its last two instructions.
 ;
 ; Its data follow the code (see docs/SNAPSHOT_LOADER.md): a stack top, compressed blocks as
-; the first stage takes them (address, tokens, 0xFF) ended by address 0, border, the 128K
-; flag (then the 0x7FFD value, the 16 AY registers and the AY register selected), I, the
+; the first stage takes them (address, tokens, 0xFF) ended by address 0, border, the 0x7FFD
+; value, the 128K flag (then the 16 AY registers and the AY register selected), I, the
 ; interrupt mode, the tail's address and its 22 bytes, the refill's first byte (address,
 ; value), then AF', BC', DE', HL', IX, IY and the refill's HL, DE, BC, all popped.
 
@@ -65,15 +65,16 @@ machine:
                 ld a, (hl)
                 inc hl
                 out (0xFE), a
-                ld a, (hl)
-                inc hl
-                or a
-                jr z, modes
-                ; 128K: the paging port last of the memory (it may lock paging), then the AY.
+                ; The paging port last of the memory (it may lock paging): a 48K snapshot
+                ; locks a 128K in 48K mode, which a 48K does not hear. Then a 128K's AY.
                 ld a, (hl)
                 inc hl
                 ld bc, 0x7FFD
                 out (c), a
+                ld a, (hl)
+                inc hl
+                or a
+                jr z, modes
                 ld e, 0
 sound:
                 ld b, 0xFF

@@ -23,6 +23,10 @@ namespace receiver = spectrum::fast_receiver;
 constexpr std::uint16_t kRomAreaStart = 0x5B00;
 constexpr std::uint16_t kRomAreaEnd = 0x5D05;
 constexpr std::uint16_t kScreenEnd = 0x5B00;
+// Port 0x7FFD for a 48K snapshot: bank 0 at 0xC000 and the 48K ROM while it loads, the same
+// locked for its program, so that a 128K behaves as a 48K.
+constexpr std::uint8_t k48KPaging = 0x10;
+constexpr std::uint8_t k48KModeLocked = 0x30;
 // Below the stack pointer: the tail's 12 instructions bytes, then BC, DE, HL, AF, PC.
 constexpr std::size_t kTailLength = 22;
 constexpr std::size_t kTailCodeLength = 12;
@@ -78,6 +82,10 @@ class TPlanner {
         TSnapshotLoad load;
         load.loaderAddress = first::kStart;
         load.loader.assign(first::kCode.begin(), first::kCode.end());
+        // Only a 128K snapshot needs the first stage to see paging work before it starts.
+        load.loader[first::kNeeds_paging - first::kStart] = snapshot_.Is128K() ? 1 : 0;
+        // A 48K snapshot on a 128K takes bank 0 at 0xC000 and the 48K ROM.
+        if (!snapshot_.Is128K()) load.stream.push_back(PagePart(k48KPaging));
         load.notes = snapshot_.warnings;
         const std::optional<std::uint8_t> runByte = ChooseLastStagePlace();
         if (runByte) {
@@ -150,7 +158,8 @@ class TPlanner {
             return snapshot_.At(static_cast<std::uint16_t>(onScreen->start));
         }
         lastStage_ = {static_cast<unsigned>(tail_.start - lastStageLength_), tail_.start};
-        if (tail_.start < 0x4000 + lastStageLength_ || lastStage_.end > top ||
+        const bool inPagedBank = LastStageInPagedBank() && TopBank() != 2 && TopBank() != 5;
+        if (tail_.start < 0x4000 + lastStageLength_ || (lastStage_.end > top && !inPagedBank) ||
             lastStage_.Meets({kRomAreaStart, kRomAreaEnd}) || lastStage_.Meets(firstStage_)) {
             throw TransferError(
                 "The snapshot leaves the loader no place for its last stage: no run of " +
@@ -170,12 +179,25 @@ class TPlanner {
         if (fast_) kept.push_back(fastReceiver_);
         StreamRange(load, {0x4000, top}, kept, fast_);
         if (!snapshot_.Is128K()) return;
-        for (int bank : {0, 1, 3, 4, 6, 7}) {
+        // The bank the program finds at 0xC000 goes last, so that it is paged in when the
+        // last stage runs, which may lie in it.
+        std::vector<int> banks = {0, 1, 3, 4, 6, 7};
+        std::stable_partition(banks.begin(), banks.end(),
+                              [&](int bank) { return bank != TopBank(); });
+        for (int bank : banks) {
             load.stream.push_back(PagePart(static_cast<std::uint8_t>(0x10 | bank)));
+            if (bank == TopBank() && LastStageInPagedBank()) {
+                StreamRange(load, {0xC000, 0x10000}, {lastStage_}, fast_);
+                continue;
+            }
             const TMemoryBank& bytes = snapshot_.banks[static_cast<std::size_t>(bank)];
             StreamBytes(load, 0xC000, bytes, fast_);
         }
     }
+
+    int TopBank() const { return snapshot_.pagingPort & 0x07; }
+    // Only without a run of equal bytes, when the stack pointer lies in the paged bank.
+    bool LastStageInPagedBank() const { return snapshot_.Is128K() && lastStage_.start >= 0xC000; }
 
     // The bytes of range but those in kept, in parts between them.
     void StreamRange(TSnapshotLoad& load, TRange range, const std::vector<TRange>& kept,
@@ -269,9 +291,9 @@ class TPlanner {
         }
         PutWord(out, 0);
         out.push_back(snapshot_.ulaOutput);
+        out.push_back(snapshot_.Is128K() ? snapshot_.pagingPort : k48KModeLocked);
         out.push_back(snapshot_.Is128K() ? 1 : 0);
         if (snapshot_.Is128K()) {
-            out.push_back(snapshot_.pagingPort);
             out.insert(out.end(), snapshot_.soundRegisters.begin(), snapshot_.soundRegisters.end());
             out.push_back(snapshot_.soundRegisterSelected);
         }

@@ -5,6 +5,11 @@
 ; to the finishing stage, which the stream has put in place. docs/SNAPSHOT_LOADER.md tells
 ; the whole plan and the stream's format.
 ;
+; Before it reads anything it answers the PC with one byte through the ROM's byte output
+; (hook code 0x1E): READY, or, for a 128K snapshot on a machine whose paging does not work
+; (a 48K, or a 128K in 48 BASIC), NO_PAGING, after printing why and before going back to
+; BASIC with nothing touched. The PC sets needs_paging for a 128K snapshot.
+;
 ; Commands (one byte each, then their operands):
 ;   1, address (2): a compressed block, unpacked from address upward
 ;   2, value: value goes to port 0x7FFD (and BANK_M), paging a 128K bank in at 0xC000
@@ -20,10 +25,50 @@
 ERR_SP          equ 0x5C3D
 BANK_M          equ 0x5B5C
 BCHAN_IN        equ 0x1D
+BCHAN_OUT       equ 0x1E
+CHAN_OPEN       equ 0x1601
+PAGING_PORT     equ 0x7FFD
+READY           equ 0x52
+                PUBLIC READY
+NO_PAGING       equ 0x50
+                PUBLIC NO_PAGING
 
                 org 0x6000
 start:
                 PUBLIC start
+                di
+                ld a, (needs_paging)
+                or a
+                jr z, ready
+                ; Paging works when bank 1 at 0xC000 holds a byte that bank 0 does not
+                ; see; both bytes go back as they were.
+                ld hl, 0xC000
+                ld bc, PAGING_PORT
+                ld a, 0x10
+                out (c), a
+                ld e, (hl)
+                ld a, 0x11
+                out (c), a
+                ld d, (hl)
+                ld a, e
+                cpl
+                ld (hl), a
+                ld a, 0x10
+                out (c), a
+                ld a, (hl)
+                ld (hl), e
+                cp e
+                jp nz, cannot_page
+                ld a, 0x11
+                out (c), a
+                ld (hl), d
+                ld a, 0x10
+                out (c), a
+                ld (BANK_M), a
+ready:
+                ld a, READY
+                rst 8
+                defb BCHAN_OUT
                 di
                 ld sp, stack_top
                 ; A BREAK while loading ends in the ROM's error handler, which returns
@@ -159,6 +204,37 @@ got_byte:
                 pop bc
                 ret
 
+; Back to BASIC, the reason on the screen and sent to the PC.
+cannot_page:
+                ld a, 2
+                call CHAN_OPEN
+                ld hl, no_paging_text
+print:
+                ld a, (hl)
+                or a
+                jr z, printed
+                push hl
+                rst 16
+                pop hl
+                inc hl
+                jr print
+printed:
+                ld a, NO_PAGING
+                rst 8
+                defb BCHAN_OUT
+                ei
+                ret
+
+no_paging_text:
+                PUBLIC no_paging_text
+                ; Lines short of the screen's 32 columns; the PC reads each end as a space.
+                defm "This is a 128K snapshot:", 13
+                defm "this Spectrum cannot page its", 13
+                defm "memory.", 13
+                defm "On a 128K, use 128 BASIC.", 13, 0
+needs_paging:
+                PUBLIC needs_paging
+                defb 0
 in_place:
                 defb 0
 source:

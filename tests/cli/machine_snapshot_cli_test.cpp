@@ -9,6 +9,7 @@
 #include "load_line_bytes.h"
 #include "machine_snapshot_builders.h"
 #include "pty_peer.h"
+#include "spectrum/snapshot_loader.h"
 #include "temp_dir.h"
 
 namespace {
@@ -20,15 +21,18 @@ TEST(CliSnapshotSend, ShowsTheSummaryThenSendsBootstrapLoaderAndStream) {
     const std::string path = dir.Path("game.z80");
     WriteBytes(path,
                MachineSnapshotFileBytes(SampleMachineSnapshot(TMachineModel::Spectrum48K), ".z80"));
-    const std::vector<std::uint8_t> expected =
-        RomPaceLineBytes(PlanSnapshotLoad(ReadMachineSnapshot(path), false));
+    const TSnapshotLoad load = PlanSnapshotLoad(ReadMachineSnapshot(path), false);
+    const std::vector<std::uint8_t> expected = RomPaceLineBytes(load);
 
     TPtyPeer peer;
     TCliResult result{};
     std::thread cli([&] {
         result = RunCli({"send", "--port", peer.PortPath(), "--baud", "19200", path});
     });
-    const std::vector<std::uint8_t> line = peer.Read(expected.size(), 25s);
+    std::vector<std::uint8_t> line = peer.Read(BootstrapLineLength(load), 25s);
+    peer.Write({spectrum::snapshot_loader::kREADY});
+    const std::vector<std::uint8_t> stream = peer.Read(expected.size() - line.size(), 25s);
+    line.insert(line.end(), stream.begin(), stream.end());
     cli.join();
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(line, expected);
@@ -58,7 +62,8 @@ TEST(CliSnapshotSend, FastSendsTheRamThroughTheFastReceiver) {
     std::thread cli([&] {
         result = RunCli({"send", "--port", peer.PortPath(), "--baud", "19200", "--fast", path});
     });
-    std::vector<std::uint8_t> line;
+    std::vector<std::uint8_t> line = peer.Read(BootstrapLineLength(load), 25s);
+    peer.Write({spectrum::snapshot_loader::kREADY});
     for (const TFastBlockAnswer& answer : answers) {
         const std::vector<std::uint8_t> block = peer.Read(answer.end - line.size(), 25s);
         line.insert(line.end(), block.begin(), block.end());
@@ -96,18 +101,20 @@ TEST(CliSnapshotSend, RefusesASnapshotThatCouldNotRunBeforeTouchingThePort) {
     EXPECT_NE(result.err.find("+2A/+3 memory paging"), std::string::npos) << result.err;
 }
 
-// The sample's RAM has no run of equal bytes and its stack lies in the paged bank.
+// The sample's RAM has no run of equal bytes and its stack lies in the paged bank, here
+// bank 5, which is the screen's too.
 TEST(CliSnapshotInfo, DescribesTheMachineAndWhatCannotBeKept) {
     TTempDir dir;
     TMachineSnapshot snapshot = SampleMachineSnapshot(TMachineModel::Spectrum128K);
     snapshot.registers.iff2 = false;
+    snapshot.pagingPort = 0x15;
     WriteBytes(dir.Path("game.szx"), MachineSnapshotFileBytes(snapshot, ".szx"));
     const TCliResult result = RunCli({"info", dir.Path("game.szx")});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     for (const char* shown :
          {"Machine         : 128K Spectrum or +2\n", "PC              : 33059 (0x8123)\n",
           "SP              : 61440 (0xF000)\n", "Interrupt mode  : 1\n",
-          "Interrupts      : enabled\n", "Border          : 2\n", "Port 0x7FFD     : 19\n",
+          "Interrupts      : enabled\n", "Border          : 2\n", "Port 0x7FFD     : 21\n",
           "Cannot be kept  : The snapshot was taken inside a non-maskable interrupt",
           "Cannot be sent  : The snapshot leaves the loader no place for its last stage"}) {
         EXPECT_NE(result.out.find(shown), std::string::npos) << shown << " in\n" << result.out;

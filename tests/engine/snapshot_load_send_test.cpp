@@ -12,6 +12,7 @@
 #include "load_line_bytes.h"
 #include "machine_snapshot_builders.h"
 #include "spectrum/fast_receiver.h"
+#include "spectrum/snapshot_loader.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ class SnapshotLoadSend : public ::testing::Test {
         TMachineSnapshot snapshot = SampleMachineSnapshot(TMachineModel::Spectrum48K);
         FillLikeAGame(snapshot, 3);
         load = PlanSnapshotLoad(snapshot, true);
+        f.link.replies.push_back({spectrum::snapshot_loader::kREADY});
         for (const TStreamPart& part : load.stream) {
             if (part.fast) stretches.push_back(&*part.fast);
         }

@@ -1,6 +1,8 @@
 // The Spectrum-side snapshot loader, run on libz80ex from the first stage to the snapshot's
 // first instruction: every register and every RAM byte must be the snapshot's, but for the
 // bytes the plan owns up to below the stack pointer.
+#include "spectrum/snapshot_loader.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,6 +37,7 @@ const TLoaderCase kCases[] = {
     {"IncompressibleRam", false, true, 0xFFF0, 0x6100, 1, 0x3F, 0xFE, true, 0},
     {"Machine128KLocksPaging", true, false, 0xC100, 0xC010, 1, 0x3F, 0x44, true, 0x33},
     {"Machine128KShadowScreenNoise", true, true, 0xBF00, 0x8100, 2, 0x80, 0x80, false, 0x1E},
+    {"Machine128KNoRunStackInPagedBank", true, true, 0xE000, 0x9000, 1, 0x3F, 0x11, true, 0x16},
 };
 
 void PrintTo(const TLoaderCase& c, std::ostream* os) {
@@ -141,6 +144,74 @@ TEST_P(SnapshotLoader, ResumesTheSameThroughTheFastReceiver) {
                         "The RAM goes through the fast receiver at 57600 baud"),
               messages.end());
 }
+
+// A 48K snapshot on a 128K in 128 BASIC: bank 0 at 0xC000, the 48K ROM, paging locked as
+// in 48 BASIC, so that the program finds a 48K.
+TEST(SnapshotLoaderMachines, A48KSnapshotRunsOnA128KInItsLocked48KMode) {
+    const TLoaderCase& c = kCases[0];
+    const TMachineSnapshot snapshot = MakeSnapshot(c);
+    const TSnapshotLoad load = PlanSnapshotLoad(snapshot, false);
+    TLoaderRun run(true);
+    run.Page(0x17);  // 128 BASIC may have left any bank at 0xC000
+    ASSERT_TRUE(run.Run(load, snapshot.registers.pc));
+    ExpectRestored(run, snapshot, load, c);
+    EXPECT_EQ(run.pagingPort, 0x30);
+    EXPECT_EQ(run.sent, std::vector<std::uint8_t>{spectrum::snapshot_loader::kREADY});
+}
+
+// A 128K snapshot on a Spectrum that cannot page: the first stage prints why and tells the
+// PC before it writes any RAM, and goes back to BASIC; the PC's send fails with its words.
+struct TWrongMachineCase {
+    const char* name;
+    bool is128K;
+    bool pagingLocked;
+};
+
+void PrintTo(const TWrongMachineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SnapshotLoaderWrongMachine : public testing::TestWithParam<TWrongMachineCase> {};
+
+TEST_P(SnapshotLoaderWrongMachine, RefusesA128KSnapshotAndLeavesBasicAsItWas) {
+    const TWrongMachineCase& c = GetParam();
+    const TMachineSnapshot snapshot = MakeSnapshot(kCases[5]);
+    const TSnapshotLoad load = PlanSnapshotLoad(snapshot, false);
+    TLinkedLoad linked(load, c.is128K, {}, 0, c.pagingLocked);
+    linked.run.machine.interruptPeriod = 0;  // the frame interrupt's writes are BASIC's own
+    const std::array<TMemoryBank, 8> before = linked.run.Banks();
+
+    const TSendOutcome outcome = linked.Send();
+    EXPECT_EQ(outcome.end, TSendEnd::Failed);
+    const std::string why =
+        "This is a 128K snapshot: this Spectrum cannot page its memory. On a 128K, use 128 "
+        "BASIC.";
+    EXPECT_EQ(outcome.reason, why);
+    const std::vector<std::string> messages = linked.view.Messages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "Transfer Error"), messages.end());
+    EXPECT_EQ(messages.back(), why);
+    EXPECT_EQ(linked.link.romPaceBytes, 0u) << "nothing of the stream goes";
+
+    ASSERT_TRUE(linked.run.machine.RunUntil(TLoaderRun::kBackInBasic, 1'000'000));
+    EXPECT_EQ(linked.run.machine.Get(regSP), TLoaderRun::kBasicStack + 2);
+    EXPECT_EQ(linked.run.printed,
+              "This is a 128K snapshot:\rthis Spectrum cannot page its\rmemory.\rOn a 128K, use "
+              "128 BASIC.\r");
+    const std::array<TMemoryBank, 8> after = linked.run.Banks();
+    for (std::size_t bank = 0; bank < 8; ++bank) {
+        for (unsigned at = 0; at < kBankSize; ++at) {
+            // The stack below BASIC's holds the first stage's calls.
+            const unsigned address = 0xC000 + at;
+            if (bank == 0 && address < TLoaderRun::kBasicStack && address >= 0xFF00) continue;
+            ASSERT_EQ(after[bank][at], before[bank][at]) << "bank " << bank << " byte " << at;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, SnapshotLoaderWrongMachine,
+                         testing::Values(TWrongMachineCase{"Spectrum48K", false, false},
+                                         TWrongMachineCase{"Spectrum128KIn48Basic", true, true}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A line the fast receiver cannot always follow, or that loses its answers: the load falls
 // back a speed at a time, and still restores the snapshot exactly. The PC's rest at the

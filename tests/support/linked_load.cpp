@@ -4,9 +4,10 @@
 #include "snapshot_load_send.h"
 
 TLinkedLoad::TLinkedLoad(const TSnapshotLoad& snapshotLoad, bool is128K,
-                         std::map<int, double> clockFactors, int bytesAfterCtsFalls)
+                         std::map<int, double> clockFactors, int bytesAfterCtsFalls,
+                         bool pagingLocked)
     : load(snapshotLoad),
-      run(is128K),
+      run(is128K, pagingLocked),
       link(run, BootstrapBytes(snapshotLoad), kRomBaud, std::move(clockFactors),
            bytesAfterCtsFalls) {
     run.Start(

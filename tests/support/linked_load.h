@@ -15,7 +15,8 @@ struct TLinkedLoad {
     static constexpr int kRomBaud = 19200;
 
     TLinkedLoad(const TSnapshotLoad& snapshotLoad, bool is128K,
-                std::map<int, double> clockFactors = {}, int bytesAfterCtsFalls = 0);
+                std::map<int, double> clockFactors = {}, int bytesAfterCtsFalls = 0,
+                bool pagingLocked = false);
 
     // Sends the load; the Z80 runs as the PC waits on it.
     TSendOutcome Send();

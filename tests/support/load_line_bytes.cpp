@@ -21,6 +21,10 @@ void Append(std::vector<std::uint8_t>& to, const std::vector<std::uint8_t>& byte
 
 }  // namespace
 
+std::size_t BootstrapLineLength(const TSnapshotLoad& load) {
+    return BootstrapLineBytes(load).size();
+}
+
 std::vector<std::uint8_t> FastFrames(const TFastStretch& stretch) {
     std::vector<std::uint8_t> frames;
     for (std::size_t n = 0; n < FastBlockCount(stretch.bytes.size()); ++n) {

@@ -10,6 +10,9 @@
 // A stretch's blocks with their check bytes, as the PC sends them.
 std::vector<std::uint8_t> FastFrames(const TFastStretch& stretch);
 
+// Bytes of the bootstrap's blocks, after which the PC waits for the first stage's answer.
+std::size_t BootstrapLineLength(const TSnapshotLoad& load);
+
 // The bootstrap's blocks, then the stream at the ROM's pace.
 std::vector<std::uint8_t> RomPaceLineBytes(const TSnapshotLoad& load);
 // Where a block of the fast receiver ends in the bytes on the line, and the answer the

@@ -75,13 +75,14 @@ void TLoaderLink::DiscardUnsent() {
 }
 
 std::size_t TLoaderLink::Read(std::uint8_t* buffer, std::size_t maxCount) {
-    if (fast_) {
-        const std::uint64_t end = run_.machine.TStates() + kWaitLimit;
-        while (answers_.empty() && run_.machine.TStates() < end) {
-            RunSlice();
-            for (const std::uint8_t byte : bits_.TakeReceived()) {
-                if (!lostAnswers.contains(answered_++ / 2)) answers_.push_back(byte);
-            }
+    const std::uint64_t end = run_.machine.TStates() + kWaitLimit;
+    while (answers_.empty() && run_.machine.TStates() < end) {
+        RunSlice();
+        // The ROM's byte output sends at the port's own speed.
+        if (!fast_) answers_.insert(answers_.end(), run_.sent.begin(), run_.sent.end());
+        run_.sent.clear();
+        for (const std::uint8_t byte : bits_.TakeReceived()) {
+            if (!lostAnswers.contains(answered_++ / 2)) answers_.push_back(byte);
         }
     }
     const std::size_t count = std::min(maxCount, answers_.size());

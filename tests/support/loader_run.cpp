@@ -6,6 +6,9 @@
 namespace {
 
 constexpr std::uint8_t kByteInput = 0x1D;
+constexpr std::uint8_t kByteOutput = 0x1E;
+constexpr std::uint16_t kPrintCharacter = 0x0010;
+constexpr std::uint16_t kOpenChannel = 0x1601;
 constexpr std::uint64_t kFrame = 69888;
 constexpr std::uint16_t kFrames = 0x5C78;
 
@@ -22,8 +25,14 @@ constexpr std::array<std::uint8_t, 16> kInterruptHandler = {
 
 }  // namespace
 
-TLoaderRun::TLoaderRun(bool is128K) : is128K_(is128K) {
+TLoaderRun::TLoaderRun(bool is128K, bool locked) : is128K_(is128K) {
     machine.Load(0x0038, kInterruptHandler);
+    machine.Trap(kPrintCharacter, [this] {
+        printed += static_cast<char>(machine.Get(regAF) >> 8);
+        machine.Return();
+    });
+    machine.Trap(kOpenChannel, [this] { machine.Return(); });
+    machine.Load(kBackInBasic, std::array<std::uint8_t, 2>{0x18, 0xFE});  // JR $
     // What BASIC leaves behind: system variables, a program, a stack, none of it the
     // snapshot's.
     for (std::size_t address = 0x4000; address < machine.memory.size(); ++address) {
@@ -31,7 +40,7 @@ TLoaderRun::TLoaderRun(bool is128K) : is128K_(is128K) {
     }
     machine.writePort = [this](std::uint16_t port, std::uint8_t value) { WritePort(port, value); };
     machine.interruptPeriod = kFrame;
-    if (is128K_) Page(0x10);
+    if (is128K_) Page(locked ? 0x30 : 0x10);
 }
 
 void TLoaderRun::WritePort(std::uint16_t port, std::uint8_t value) {
@@ -69,7 +78,8 @@ std::array<TMemoryBank, 8> TLoaderRun::Banks() {
 void TLoaderRun::Start(const TSnapshotLoad& load, TNextByte nextByte, int romBaud) {
     machine.Load(load.loaderAddress, load.loader);
     // RANDOMIZE USR: BASIC's stack, IY on the system variables, IM 1 with interrupts on.
-    machine.Set(regSP, 0xFF4A);
+    machine.Set(regSP, kBasicStack + 2);
+    machine.Push(kBackInBasic);
     machine.Set(regIY, 0x5C3A);
     machine.Set(regIM, 1);
     machine.Set(regIFF1, 1);
@@ -77,6 +87,12 @@ void TLoaderRun::Start(const TSnapshotLoad& load, TNextByte nextByte, int romBau
     machine.Set(regPC, load.loaderAddress);
     const auto byteTime = static_cast<std::uint64_t>(kRomTStatesPerByteAt19200 * 19200 / romBaud);
     machine.HookCodes([this, nextByte = std::move(nextByte), byteTime](std::uint8_t code) {
+        if (code == kByteOutput) {
+            sent.push_back(static_cast<std::uint8_t>(machine.Get(regAF) >> 8));
+            machine.Set(regIFF1, 1);
+            machine.Set(regIFF2, 1);
+            return;
+        }
         if (code != kByteInput) throw std::runtime_error("unexpected hook code");
         machine.Advance(byteTime);
         const std::optional<std::uint8_t> byte = nextByte();

@@ -16,6 +16,7 @@
 #include "screen_view.h"
 #include "snapshot_send.h"
 #include "snapshot_send_dialog.h"
+#include "spectrum/snapshot_loader.h"
 #include "temp_dir.h"
 
 namespace {
@@ -45,7 +46,8 @@ class SnapshotSendWindowTest : public ::testing::Test {
             ASSERT_NE(dialog, nullptr);
             EXPECT_NE(dialog->findChild<TScreenView*>("SnapshotScreen"), nullptr);
             const QString summary = Child<QLabel>(dialog, "SnapshotSummary")->text();
-            EXPECT_TRUE(summary.startsWith("Machine: 48K Spectrum\nResumes at 0x8123 with SP 0xF000"))
+            EXPECT_TRUE(
+                summary.startsWith("Machine: 48K Spectrum\nResumes at 0x8123 with SP 0xF000"))
                 << summary.toStdString();
             EXPECT_TRUE(summary.contains("22 bytes below the stack pointer"))
                 << summary.toStdString();
@@ -73,6 +75,7 @@ class SnapshotSendWindowTest : public ::testing::Test {
 };
 
 TEST_F(SnapshotSendWindowTest, SendPutsBootstrapLoaderAndStreamOnTheLine) {
+    f.link.incoming.push_back(spectrum::snapshot_loader::kREADY);
     PutSnapshot("SendSnapshot");
     EXPECT_EQ(f.link.written, RomPaceLineBytes(PlanSnapshotLoad(snapshot, false)));
     EXPECT_TRUE(f.link.speeds.empty());
@@ -87,6 +90,7 @@ TEST_F(SnapshotSendWindowTest, FastSendsTheRamThroughTheFastReceiverAtItsSpeed) 
     const std::vector<std::uint8_t> expected = FastLineBytes(load);
     const std::vector<std::uint8_t> acks = FastAcks(load);
     f.link.incoming.assign(acks.begin(), acks.end());
+    f.link.incoming.push_front(spectrum::snapshot_loader::kREADY);
     PutSnapshot("SendSnapshot", true);
     EXPECT_EQ(f.link.written, expected);
     std::vector<std::pair<int, int>> speeds;
