@@ -37,8 +37,7 @@ struct TFuseRead {
 };
 
 // Prints 0x5a when BASIC starts the line that loads from the line: the Spectrum is ready for
-// the PC, as when a user starts the read. Once, through a variable: Fuse 1.6.0 was seen to
-// crash some time after a one-shot (tbreak) time breakpoint had fired.
+// the PC, as when a user starts the read. Once, through a variable.
 std::string ReadyMark(int line, int breakpoint) {
     return "\nbreak time 0 if [0x5c45] == " + std::to_string(line) + " && $ready == 0\ncommands " +
            std::to_string(breakpoint) + "\nset $ready 1\nprint 0x5a\ncontinue\nend";
