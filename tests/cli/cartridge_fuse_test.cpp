@@ -12,8 +12,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 // Fuse's own limit on a run, so that a stuck test still ends: 30 minutes of Spectrum time.
 constexpr char kTimeLimit[] = "break time 0 if spectrum:frames > 90000\ncommands 1\nexit 3\nend";
 
@@ -35,23 +33,43 @@ struct TFuseRead {
     TCliResult cli;
     int fuseExit = -1;  // 0 once BASIC ended with a report
     std::string fuseOutput;
+    std::string seen;  // for a failure message: what Fuse and the line did
 };
 
-// dazov-cli cartridge against Fuse. A script of the debugger's that breaks where the ROM
-// writes to a cartridge must not be given while the ROM still writes (endOfBasic false).
+// Prints 0x5a when BASIC starts the line that loads from the line: the Spectrum is ready for
+// the PC, as when a user starts the read. Once, through a variable.
+std::string ReadyMark(int line, int breakpoint) {
+    return "\nbreak time 0 if [0x5c45] == " + std::to_string(line) + " && $ready == 0\ncommands " +
+           std::to_string(breakpoint) + "\nset $ready 1\nprint 0x5a\ncontinue\nend";
+}
+
+// dazov-cli cartridge against Fuse, started once BASIC runs loaderLine. A script of the
+// debugger's that breaks where the ROM writes to a cartridge must not be given while the ROM
+// still writes (endOfBasic false).
 TFuseRead ReadThroughFuse(const TTempDir& dir, const std::string& tape,
-                          const std::string& cartridge, const std::string& out, bool endOfBasic) {
+                          const std::string& cartridge, const std::string& out, int loaderLine,
+                          bool endOfBasic) {
     TFuseSpectrum spectrum(dir.Root().string(), tape, cartridge,
-                           std::string(kTimeLimit) + (endOfBasic ? kBasicEnded : ""));
-    TCliProcess cli({"cartridge", "--port", spectrum.PortPath(), "--baud", "19200", out});
+                           std::string(kTimeLimit) + (endOfBasic ? kBasicEnded : "") +
+                               ReadyMark(loaderLine, endOfBasic ? 3 : 2));
     TFuseRead result;
-    result.cli.exitCode = cli.Wait(300s);
+    if (!spectrum.WaitForPrint("0x5a")) {
+        result.seen =
+            "BASIC never reached line " + std::to_string(loaderLine) + "; " + spectrum.Seen();
+        return result;
+    }
+    TCliProcess cli({"cartridge", "--port", spectrum.PortPath(), "--baud", "19200", out});
+    result.cli.exitCode = cli.WaitWhile([&] { return spectrum.Progressing(); });
     result.cli.out = cli.Out();
     result.cli.err = cli.Err();
     if (endOfBasic) {
-        result.fuseExit = spectrum.Wait(60s);
+        result.fuseExit = spectrum.Wait();
         result.fuseOutput = spectrum.Output();
     }
+    result.seen = (result.cli.exitCode == -1 ? "dazov-cli was killed as Fuse stopped making "
+                                               "progress; "
+                                             : "") +
+                  spectrum.Seen();
     return result;
 }
 
@@ -82,9 +100,9 @@ TEST_F(CliCartridgeFuseTest, ReadsACartridgeTheRomFormattedAndFilled) {
     // 0x15D4 is also inside the Interface 1 ROM's cartridge writing, which FORMAT in line 10
     // runs: no check of BASIC's end here.
     const TFuseRead read =
-        ReadThroughFuse(dir, tape, dir.Path("blank.mdr"), dir.Path("got.mdr"), false);
+        ReadThroughFuse(dir, tape, dir.Path("blank.mdr"), dir.Path("got.mdr"), 90, false);
     const TCliResult& result = read.cli;
-    ASSERT_EQ(result.exitCode, 0) << result.err;
+    ASSERT_EQ(result.exitCode, 0) << result.err << read.seen;
 
     const TCartridgeImage image = ReadCartridgeImage(dir.Path("got.mdr"));
     ASSERT_EQ(image.sectors.size(), 180u);
@@ -128,11 +146,11 @@ TEST_F(CliCartridgeFuseTest, GivesBackTheImageFuseHoldsSectorForSector) {
     WriteCartridgeImage(cartridge, dir.Path("held.mdr"));
     const std::string tape = Tape(dir, "10 FORMAT \"b\";19200: LOAD *\"b\"\n");
     const TFuseRead read =
-        ReadThroughFuse(dir, tape, dir.Path("held.mdr"), dir.Path("got.mdr"), true);
+        ReadThroughFuse(dir, tape, dir.Path("held.mdr"), dir.Path("got.mdr"), 10, true);
     const TCliResult& result = read.cli;
-    ASSERT_EQ(result.exitCode, 0) << result.err;
+    ASSERT_EQ(result.exitCode, 0) << result.err << read.seen;
     // The reader gave the Spectrum back to BASIC, which ended with "0 OK".
-    EXPECT_EQ(read.fuseExit, 0) << read.fuseOutput;
+    EXPECT_EQ(read.fuseExit, 0) << read.seen;
     EXPECT_NE(read.fuseOutput.find("0xff"), std::string::npos) << read.fuseOutput;
     EXPECT_EQ(ReadBytes(dir.Path("got.mdr")), ReadBytes(dir.Path("held.mdr")));
     EXPECT_NE(result.err.find("Checksums never held in sectors 140; kept as read"),

@@ -18,5 +18,5 @@ struct TCliResult {
     std::string err;
 };
 
-// Runs dazov-cli to its end (at most 30 seconds).
+// Runs dazov-cli to its end; killed (exit code -1) only if it hangs for two minutes.
 TCliResult RunCli(const std::vector<std::string>& args);

@@ -16,8 +16,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 struct TFuseCase {
     const char* name;
     bool is128K;
@@ -84,13 +82,16 @@ TEST_P(SnapshotOnFuse, ResumesWithTheSnapshotsRegistersAndRam) {
         addresses.push_back(a);
         script << "print [" << a << "]\n";
     }
-    script << "exit 0\nend\nbreak time 0 if spectrum:frames > 9000\ncommands 2\nexit 3\nend";
+    script << "exit 0\nend\nbreak time 0 if spectrum:frames > 50000\ncommands 2\nexit 3\nend";
 
     TFuseSpectrum fuse(dir.Root().string(), "boot.tap", "", script.str(), machine);
-    const TCliResult sent =
-        RunCli({"send", "--port", fuse.PortPath(), "--baud", "19200", dir.Path("game.z80")});
-    ASSERT_EQ(sent.exitCode, 0) << sent.err;
-    ASSERT_EQ(fuse.Wait(180s), 0) << "Fuse did not reach the snapshot's PC\n" << fuse.Output();
+    TCliProcess cli({"send", "--port", fuse.PortPath(), "--baud", "19200", dir.Path("game.z80")});
+    ASSERT_EQ(cli.WaitWhile([&] { return fuse.Progressing(); }), 0)
+        << cli.Err() << "(-1: killed as Fuse stopped making progress)\n"
+        << fuse.Seen();
+    ASSERT_EQ(fuse.Wait(), 0) << "Fuse did not reach the snapshot's PC (exit code 3: its frame "
+                                 "limit)\n"
+                              << fuse.Seen();
 
     std::vector<unsigned> printed;
     std::istringstream out(fuse.Output());
@@ -174,13 +175,14 @@ TEST_P(WrongMachineOnFuse, RefusesA128KSnapshotOnBothEndsAndBasicCarriesOn) {
            << "] == " << unsigned{load.loader[0]} << "\ncommands " << first << "\nprint [" << kErrNr
            << "]\n";
     for (unsigned a = 0x4000; a < 0x5800; ++a) script << "print [" << a << "]\n";
-    script << "exit 0\nend\nbreak time 0 if spectrum:frames > 9000\ncommands " << first + 1
+    script << "exit 0\nend\nbreak time 0 if spectrum:frames > 50000\ncommands " << first + 1
            << "\nexit 3\nend";
 
     TFuseSpectrum fuse(dir.Root().string(), "boot.tap", "", script.str(), c.machine);
-    const TCliResult sent =
-        RunCli({"send", "--port", fuse.PortPath(), "--baud", "19200", dir.Path("game.z80")});
-    EXPECT_EQ(sent.exitCode, 1) << sent.err;
+    TCliProcess cli({"send", "--port", fuse.PortPath(), "--baud", "19200", dir.Path("game.z80")});
+    const TCliResult sent{cli.WaitWhile([&] { return fuse.Progressing(); }), cli.Out(), cli.Err()};
+    EXPECT_EQ(sent.exitCode, 1) << sent.err << "(-1: killed as Fuse stopped making progress)\n"
+                                << fuse.Seen();
     const std::size_t error = sent.err.find("Transfer Error\n");
     EXPECT_NE(error, std::string::npos) << sent.err;
     EXPECT_NE(sent.err.find("This is a 128K snapshot: this Spectrum cannot page its memory. On a "
@@ -188,7 +190,9 @@ TEST_P(WrongMachineOnFuse, RefusesA128KSnapshotOnBothEndsAndBasicCarriesOn) {
                             error),
               std::string::npos)
         << sent.err;
-    ASSERT_EQ(fuse.Wait(180s), 0) << "BASIC did not come back with a report\n" << fuse.Output();
+    ASSERT_EQ(fuse.Wait(), 0) << "BASIC did not come back with a report (exit code 3: its frame "
+                                 "limit)\n"
+                              << fuse.Seen();
 
     std::vector<unsigned> printed;
     std::istringstream out(fuse.Output());

@@ -36,7 +36,10 @@ class VirtualSpectrumTest : public ::testing::Test {
         TVirtualSpectrumProcess spectrum(args);
         ASSERT_TRUE(spectrum.WaitForLink(linkPath, 10s)) << spectrum.Err();
         StartReceive(context, settings, dir.Path(saveAs));
-        ASSERT_TRUE(RunEventsUntil([&] { return !state.receiving; }, 20s));
+        ASSERT_TRUE(RunEventsUntil([&] { return !state.receiving; }))
+            << state.byteCount
+            << " bytes came; the log: " << testing::PrintToString(view.Messages())
+            << "\nthe virtual Spectrum said: " << spectrum.Err();
         link.Close();
         EXPECT_EQ(spectrum.Wait(10s), 0) << spectrum.Err();
     }

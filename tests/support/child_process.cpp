@@ -107,9 +107,13 @@ bool TChildProcess::WaitForLink(const std::string& path, std::chrono::millisecon
 
 int TChildProcess::Wait(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
+    return WaitWhile([deadline] { return std::chrono::steady_clock::now() < deadline; });
+}
+
+int TChildProcess::WaitWhile(const std::function<bool()>& keepWaiting) {
     bool killed = false;
     while (!Reap(WNOHANG) || outPipe_ >= 0 || errPipe_ >= 0) {
-        if (!killed && pid_ > 0 && std::chrono::steady_clock::now() >= deadline) {
+        if (!killed && pid_ > 0 && !keepWaiting()) {
             kill(pid_, SIGKILL);
             killed = true;
         }
@@ -118,6 +122,10 @@ int TChildProcess::Wait(std::chrono::milliseconds timeout) {
     if (killed) return -1;
     if (WIFSIGNALED(status_)) return 128 + WTERMSIG(status_);
     return WEXITSTATUS(status_);
+}
+
+bool TChildProcess::Ended() {
+    return Reap(WNOHANG);
 }
 
 bool TChildProcess::WaitForErr(const std::string& text, std::chrono::milliseconds timeout) {

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ class TChildProcess {
     // The exit code; -1 when the child had to be killed at the timeout, 128 + n when a
     // signal n ended it.
     int Wait(std::chrono::milliseconds timeout);
+    // As Wait, for as long as keepWaiting() holds (while what the child talks to makes
+    // progress, say): -1 when it stopped holding first and the child was killed.
+    int WaitWhile(const std::function<bool()>& keepWaiting);
+    // Whether the child has ended (its exit code is kept for Wait).
+    bool Ended();
     // Asks the child to stop (SIGTERM), as a closing terminal would.
     void Terminate();
     void Signal(int number);  // SIGINT is Ctrl-C
