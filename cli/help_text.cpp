@@ -100,7 +100,8 @@ Turns INPUT into OUTPUT. INPUT is any Spectrum file:
                  into OUTPUT's name would have made;
   a 6912-byte .scr file, taken as a screen;
   any file of bytes, with --start, taken as code (Bytes) loaded there;
-  a tape image (.tap, .tzx, .pzx): whole into .tap or .tzx, or one block with --block;
+  a tape image (.tap, .tzx, .pzx): whole into .tap or .tzx, or one block with --block,
+                 or whole into a cartridge image (.mdr);
   a machine snapshot (.z80, .sna, .szx): the screen it shows, into .scr or .png.
 OUTPUT's extension chooses:
   .tap, .tzx     a tape image, the blocks named after OUTPUT (or --name)
@@ -109,6 +110,10 @@ OUTPUT's extension chooses:
   .bas           the listing of a program
   .scr           the 6912 bytes of a screen
   .png           a picture of a screen, 256 x 192
+  .mdr           for a tape: its files on a microdrive cartridge, named as on the tape,
+                 the first program saved as "run" with its LOADs made to load from
+                 microdrive 1, so RUN starts it; a tape whose blocks only its own loader
+                 reads is refused
 A microdrive cartridge image (.mdr) as INPUT gives a .tap or .tzx of its whole files,
 named as on the cartridge (a PRINT# file as bytes at 32768).
 
