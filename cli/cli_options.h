@@ -34,6 +34,7 @@ struct TCliOptions {
     std::string name;                    // convert: the tape blocks' name
     bool append = false;                 // convert: add to the tape image OUTPUT
     int drive = 1;                       // the microdrive a cartridge is read from
+    bool writeCartridge = false;         // cartridge --write: an image onto the cartridge
     std::vector<std::string> files;
 };
 

@@ -143,6 +143,7 @@ what a send could not keep.
 constexpr char kCartridge[] =
     R"(Usage: dazov-cli cartridge --port PORT [--baud N] [--drive N] [--force] [--quiet]
                           OUT.mdr
+       dazov-cli cartridge --write --port PORT [--baud N] [--drive N] [--quiet] IN.mdr
 
 Reads the whole microdrive cartridge in drive N (1 by default) into the .mdr image OUT.mdr,
 sector for sector, through the Spectrum: type FORMAT "b";N: LOAD *"b" on it first. Dazov
@@ -151,9 +152,17 @@ batch and goes round again until every sector has been read with good checksums 
 has gone round often enough. Sectors that never read cleanly are kept as read and named
 in the report. A read that stops early keeps what it got in NAME-partial.mdr.
 
+With --write, IN.mdr goes onto the cartridge in drive N instead: EVERYTHING ON THAT
+CARTRIDGE IS REPLACED. Dazov sends a writer of its own, which refuses a write-protected
+cartridge, formats it with the image's name, then writes every sector the image uses and
+reads each back, writing it again up to three more times when it differs. An image that
+needs more sectors than the cartridge holds is refused, naming the files that do not fit
+(exit code 2); the cartridge is then left formatted.
+
   --port PORT    a name from 'dazov-cli ports' (ttyUSB0) or a path (/dev/ttyUSB0)
   --baud N       the speed, as set on the Spectrum
   --drive N      the microdrive, 1 to 8
+  --write        write IN.mdr onto the cartridge
   --force        replace OUT.mdr if it exists
   --quiet        print only errors
 )";

@@ -25,6 +25,18 @@ TWriterRun::TWriterRun(const TCartridgeImage& onTape, const TCartridgeImage& ima
     };
     const std::vector<std::uint8_t> opening = exchange.Opening();
     toSpectrum.assign(opening.begin(), opening.end());
+    takeByte = [this] {
+        if (toSpectrum.empty()) throw std::runtime_error("the writer waits for nothing");
+        const std::uint8_t byte = toSpectrum.front();
+        toSpectrum.pop_front();
+        return byte;
+    };
+    giveByte = [this](std::uint8_t byte) {
+        line.Feed(&byte, 1);
+        for (const TWriterFrame& frame : line.TakeFrames()) {
+            for (const std::uint8_t answer : exchange.Answer(frame)) toSpectrum.push_back(answer);
+        }
+    };
     machine.HookCodes([this](std::uint8_t code) {
         const auto a = static_cast<std::uint8_t>(machine.Get(regAF) >> 8);
         if (code == kSelDrive) {
@@ -36,16 +48,11 @@ TWriterRun::TWriterRun(const TCartridgeImage& onTape, const TCartridgeImage& ima
         } else if (code == kBchanOut) {
             machine.Advance(kByteTStates);
             sendingTStates += kByteTStates;
-            line.Feed(&a, 1);
-            for (const TWriterFrame& frame : line.TakeFrames()) {
-                for (const std::uint8_t byte : exchange.Answer(frame)) toSpectrum.push_back(byte);
-            }
+            giveByte(a);
         } else if (code == kBchanIn) {
-            if (toSpectrum.empty()) throw std::runtime_error("the writer waits for nothing");
             machine.Advance(kByteTStates);
             receivingTStates += kByteTStates;
-            machine.Set(regAF, static_cast<std::uint16_t>(toSpectrum.front() << 8 | 0x01));
-            toSpectrum.pop_front();
+            machine.Set(regAF, static_cast<std::uint16_t>(takeByte() << 8 | 0x01));
         } else {
             throw std::runtime_error("unexpected hook code");
         }

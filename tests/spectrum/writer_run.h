@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 
 #include "cartridge_line.h"
 #include "cartridge_write_plan.h"
@@ -19,6 +20,11 @@ struct TWriterRun {
     bool Run(std::uint64_t limitTStates);
     // Runs the reader on the drive as the writer left it; false if it did not finish.
     bool ReadBack(TCartridgeReads& reads, std::uint64_t limitTStates);
+
+    // Where the writer's bytes go and come from: the PC's half here, unless a test puts a
+    // real line in its place.
+    std::function<std::uint8_t()> takeByte;
+    std::function<void(std::uint8_t)> giveByte;
 
     TZ80Machine machine;
     TMicrodriveModel drive;
