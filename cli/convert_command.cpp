@@ -23,6 +23,7 @@
 #include "replacement_file.h"
 #include "screen_file.h"
 #include "screen_image.h"
+#include "tape_blocks.h"
 #include "tape_choice.h"
 #include "tape_image.h"
 #include "tape_reader.h"
@@ -147,8 +148,7 @@ void ConvertTape(const TCliOptions& options, const std::string& extension, bool 
     }
     if (adding) {
         // The image already has its signature; the blocks follow it.
-        constexpr std::size_t kTzxSignatureSize = 10;
-        if (tzx) bytes.erase(bytes.begin(), bytes.begin() + kTzxSignatureSize);
+        if (tzx) bytes.erase(bytes.begin(), bytes.begin() + kTzxSignature.size());
         AppendTapeBytes(bytes, output);
         return;
     }

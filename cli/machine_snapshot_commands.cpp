@@ -1,8 +1,7 @@
 #include "machine_snapshot_commands.h"
 
-#include <cstdio>
-
 #include "activity_log.h"
+#include "address_text.h"
 #include "errors.h"
 #include "exit_codes.h"
 #include "file_name.h"
@@ -25,9 +24,7 @@ TMachineSnapshot Read(const std::string& path) {
 }
 
 std::string Address(unsigned value) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "%04X", value);
-    return std::to_string(value) + " (0x" + hex + ")";
+    return std::to_string(value) + " (" + Hex(value) + ")";
 }
 
 }  // namespace

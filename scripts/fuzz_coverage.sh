@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Prints how many lines of engine/ and convert/ the fuzzing corpora reach: the checked-in
+# Prints how many lines of engine/, formats/ and spectrum/ the fuzzing corpora reach: the checked-in
 # corpus and whatever scripts/fuzz.sh has gathered in build-fuzz/corpus. A figure to read,
 # not a test. Harnesses named on the command line are measured alone.
 set -euo pipefail
@@ -35,7 +35,7 @@ for harness in "${harnesses[@]}"; do
   llvm-profdata merge -sparse "$profiles/$harness.profraw" -o "$profiles/$harness.profdata"
   echo "== $harness ($(find "${corpora[@]}" -type f | wc -l) inputs)"
   llvm-cov report "$binary" -instr-profile="$profiles/$harness.profdata" \
-    "$root/engine" "$root/convert" | tail -n 1
+    "$root/engine" "$root/formats" "$root/spectrum" | tail -n 1
   binaries+=("$binary")
 done
 
@@ -44,4 +44,4 @@ objects=()
 for binary in "${binaries[@]:1}"; do objects+=(-object "$binary"); done
 echo "== all harnesses together, file by file"
 llvm-cov report "${binaries[0]}" "${objects[@]}" -instr-profile="$profiles/all.profdata" \
-  "$root/engine" "$root/convert"
+  "$root/engine" "$root/formats" "$root/spectrum"

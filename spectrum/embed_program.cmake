@@ -17,7 +17,7 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 
-file(WRITE ${HEADER} "// Made at build time from spectrum/${NAME}.asm: do not edit.
+file(WRITE ${HEADER} "// Made at build time from spectrum/${FOLDER}/${NAME}.asm: do not edit.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -26,7 +26,7 @@ namespace spectrum::${NAME} {
 extern const std::array<std::uint8_t, ${size}> kCode;
 ${constants}}
 ")
-file(WRITE ${CODE} "// Made at build time from spectrum/${NAME}.asm: do not edit.
+file(WRITE ${CODE} "// Made at build time from spectrum/${FOLDER}/${NAME}.asm: do not edit.
 #include \"spectrum/${NAME}.h\"
 
 namespace spectrum::${NAME} {

@@ -34,7 +34,7 @@ TEST(CliSnapshotSend, ShowsTheSummaryThenSendsBootstrapLoaderAndStream) {
     EXPECT_EQ(line, expected);
     // The log goes where the errors go; the standard output stays for data.
     for (const char* shown :
-         {"Machine: 48K Spectrum", "Resumes at 8123 with SP F000, IM 1, interrupts enabled",
+         {"Machine: 48K Spectrum", "Resumes at 0x8123 with SP 0xF000, IM 1, interrupts enabled",
           "bytes below the stack pointer", "On the Spectrum type FORMAT \"b\";19200: LOAD *\"b\".",
           "Loader data: ", "Transfer completed"}) {
         EXPECT_NE(result.err.find(shown), std::string::npos) << shown << " in\n" << result.err;

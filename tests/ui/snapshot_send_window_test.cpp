@@ -45,7 +45,7 @@ class SnapshotSendWindowTest : public ::testing::Test {
             ASSERT_NE(dialog, nullptr);
             EXPECT_NE(dialog->findChild<TScreenView*>("SnapshotScreen"), nullptr);
             const QString summary = Child<QLabel>(dialog, "SnapshotSummary")->text();
-            EXPECT_TRUE(summary.startsWith("Machine: 48K Spectrum\nResumes at 8123 with SP F000"))
+            EXPECT_TRUE(summary.startsWith("Machine: 48K Spectrum\nResumes at 0x8123 with SP 0xF000"))
                 << summary.toStdString();
             EXPECT_TRUE(summary.contains("22 bytes below the stack pointer"))
                 << summary.toStdString();

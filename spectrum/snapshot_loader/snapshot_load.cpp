@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "address_text.h"
 #include "errors.h"
 #include "snapshot_packing.h"
 #include "spectrum/fast_receiver.h"
@@ -37,12 +38,6 @@ constexpr unsigned kLongestFastPart = 8192;
 // more; halves shorter than that gain less than a change of speed costs.
 constexpr std::size_t kPacksWellBelow = 2;
 constexpr std::size_t kShortestHalf = 512;
-
-std::string Hex(unsigned value) {
-    std::array<char, 8> text{};
-    std::snprintf(text.data(), text.size(), "0x%04X", value);
-    return text.data();
-}
 
 // Address ranges [start, end) in the 64 KB the snapshot's program sees.
 struct TRange {

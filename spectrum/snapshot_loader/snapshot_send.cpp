@@ -1,8 +1,8 @@
 #include "snapshot_send.h"
 
 #include <cmath>
-#include <cstdio>
 
+#include "address_text.h"
 #include "code_bootstrap.h"
 #include "fast_block.h"
 
@@ -19,12 +19,6 @@ constexpr double kTapeBytesPerSecond = 171;
 constexpr double kFastBitTimesPerByte = 11;
 constexpr double kFastBlockSeconds = 0.008;
 constexpr double kFastStretchSeconds = 0.025;
-
-std::string Hex(unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", value);
-    return text;
-}
 
 }  // namespace
 

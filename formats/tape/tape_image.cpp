@@ -9,6 +9,7 @@
 #include "errors.h"
 #include "replacement_file.h"
 #include "source_file.h"
+#include "tape_blocks.h"
 #include "tape_header.h"
 
 namespace {
@@ -16,25 +17,9 @@ namespace {
 // A data block's length field counts the flag and the checksum too, in 16 bits.
 constexpr std::size_t kLongestData = kLongestBlockData - 2;
 
-// The TZX signature, its end-of-text mark and version 1.20.
-constexpr std::array<std::uint8_t, 10> kTzxSignature = {'Z', 'X', 'T', 'a', 'p',
-                                                        'e', '!', 26,  1,   20};
-// A TZX standard speed data block with a pause of 1000 ms after it.
-constexpr std::array<std::uint8_t, 3> kTzxStandardBlock = {0x10, 0xE8, 0x03};
-
-std::uint8_t Low(std::size_t value) {
-    return static_cast<std::uint8_t>(value & 0xFF);
-}
-std::uint8_t High(std::size_t value) {
-    return static_cast<std::uint8_t>((value >> 8) & 0xFF);
-}
-
-// The name given, or else the saved file's own name, extension included, padded with
-// spaces (or cut) to ten characters.
+// The name given, or else the saved file's own name, extension included.
 std::string TapeName(const std::string& fileName, const std::string& given) {
-    std::string name = given.empty() ? std::filesystem::path(fileName).filename().string() : given;
-    name.resize(kTapeNameSize, ' ');
-    return name;
+    return given.empty() ? std::filesystem::path(fileName).filename().string() : given;
 }
 
 // Everything before the data bytes: the header block, whole, then the data block's
@@ -42,21 +27,9 @@ std::string TapeName(const std::string& fileName, const std::string& given) {
 std::vector<std::uint8_t> TapePrologue(const TBlockHeader& header, const std::string& name,
                                        bool tzx, bool signature) {
     std::vector<std::uint8_t> out;
-    if (tzx && signature) out.insert(out.end(), kTzxSignature.begin(), kTzxSignature.end());
-    if (tzx) out.insert(out.end(), kTzxStandardBlock.begin(), kTzxStandardBlock.end());
-    out.insert(out.end(), {19, 0});
-    const std::size_t blockStart = out.size();
-    out.insert(out.end(), {kTapeHeaderFlag, header.Type()});
-    out.insert(out.end(), name.begin(), name.end());
-    out.insert(out.end(), {header.bytes[1], header.bytes[2]});
-    const std::array<std::uint8_t, 4> parameters = TapeParameters(header);
-    out.insert(out.end(), parameters.begin(), parameters.end());
-    std::uint8_t checksum = 0;
-    for (std::size_t i = blockStart; i < out.size(); ++i) checksum ^= out[i];
-    out.push_back(checksum);
-    if (tzx) out.insert(out.end(), kTzxStandardBlock.begin(), kTzxStandardBlock.end());
-    const std::size_t dataBlockLength = header.Length() + 2u;
-    out.insert(out.end(), {Low(dataBlockLength), High(dataBlockLength), kTapeDataFlag});
+    if (tzx && signature) AddTzxSignature(out);
+    AddBlock(out, kTapeHeaderFlag, TapeHeaderData(header, name), tzx);
+    AddBlockStart(out, kTapeDataFlag, header.Length(), tzx);
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "errors.h"
+#include "file_name.h"
 #include "tap_chain.h"
 #include "tape_parts.h"
 
@@ -55,15 +56,6 @@ constexpr std::array<TCompressedForm, 3> kCompressedForms = {{
 
 [[noreturn]] void Refuse(const std::string& refusal, const std::string& what) {
     throw TransferError(refusal + ": " + what);
-}
-
-std::string LowerExtension(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    std::string extension = path.substr(dot);
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return extension;
 }
 
 std::string ExtensionsOf(TImageClass imageClass) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 namespace {
 
@@ -42,4 +43,10 @@ std::optional<std::uint16_t> ReadAddress(std::string_view text) {
         if (value > 0xFFFF) return std::nullopt;
     }
     return static_cast<std::uint16_t>(value);
+}
+
+std::string Hex(unsigned value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%04X", value & 0xFFFFu);
+    return text;
 }
