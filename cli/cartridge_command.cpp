@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "cartridge_transfer.h"
+#include "cartridge_write.h"
 #include "errors.h"
 #include "exit_codes.h"
 #include "file_kinds.h"
@@ -21,10 +22,56 @@ class TCartridgeControl final : public ISendControl {
     }
 };
 
+// An image onto the cartridge: exit 2 when the image needs more sectors than the cartridge
+// holds, 1 for any other write that did not end with every sector read back the same.
+int WriteCartridgeFromImage(const TCliOptions& options, TConsoleView& view) {
+    const std::string& path = options.files[0];
+    if (options.force) ThrowUsage("--force goes with a read; --write writes no file");
+    TCartridgeImage image;
+    try {
+        image = ReadCartridgeImage(path);
+    } catch (const TransferError& error) {
+        ThrowUsage(error.what());
+    }
+    TPortTransfer port(options, view);
+    TCartridgeControl control;
+    TCartridgeWriteOutcome outcome;
+    try {
+        outcome = WriteCartridge(port.context, port.settings, options.drive, image, control,
+                                 kWriterSilence);
+    } catch (const PortError&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw TCliFailure(kExitFailed, error.what());
+    }
+    for (const std::string& line : CartridgeWriteReport(outcome)) port.log.LogMessage(line, true);
+    switch (outcome.end) {
+        case TCartridgeWriteEnd::Written:
+            return kExitDone;
+        case TCartridgeWriteEnd::DoesNotFit:
+            view.ShowErrorWhenQuiet(view.LastMessage());
+            return kExitUsage;
+        case TCartridgeWriteEnd::Unverified:
+        case TCartridgeWriteEnd::NotLoaded:
+        case TCartridgeWriteEnd::WriteProtected:
+        case TCartridgeWriteEnd::NoCartridge:
+        case TCartridgeWriteEnd::Interrupted:
+            break;
+    }
+    view.ShowErrorWhenQuiet(view.LastMessage());
+    return TInterruptWatch::Requested() ? kExitInterrupted : kExitFailed;
+}
+
 }  // namespace
 
 int RunCartridge(const TCliOptions& options, TConsoleView& view) {
     const std::string& path = options.files[0];
+    if (options.writeCartridge) {
+        if (!IsCartridgeImagePath(path)) {
+            ThrowUsage("--write writes an .mdr image onto the cartridge, not '" + path + "'");
+        }
+        return WriteCartridgeFromImage(options, view);
+    }
     if (!IsCartridgeImagePath(path)) {
         ThrowUsage("the cartridge goes into an .mdr image, not '" + path + "'");
     }

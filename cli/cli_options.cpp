@@ -153,6 +153,7 @@ const std::map<std::string, TOptionRule>& OptionRules() {
         {"--baud",
          {{C::Receive, C::Send, C::Cartridge}, true, [](O& o, S v) { o.baud = ParseBaud(v); }}},
         {"--drive", {{C::Cartridge}, true, [](O& o, S v) { o.drive = ParseDrive(v); }}},
+        {"--write", {{C::Cartridge}, false, [](O& o, S) { o.writeCartridge = true; }}},
         {"--count", {{C::Receive}, true, [](O& o, S v) { o.count = ParseWhole("--count", v); }}},
         {"--timeout", {{C::Receive}, true, [](O& o, S v) { o.timeoutSeconds = ParseSeconds(v); }}},
         {"--force",

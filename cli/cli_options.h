@@ -38,6 +38,7 @@ struct TCliOptions {
     std::optional<int> machine;          // the emulated Spectrum: 48 or 128
     std::vector<std::string> roms;       // its ROM images, 0 then 1
     std::optional<double> afterSeconds;  // take its state this long after the tape
+    bool writeCartridge = false;         // cartridge --write: an image onto the cartridge
     std::vector<std::string> files;
 };
 

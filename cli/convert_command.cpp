@@ -7,6 +7,8 @@
 
 #include "activity_log.h"
 #include "basic_text.h"
+#include "cartridge_catalogue.h"
+#include "cartridge_from_tape.h"
 #include "cartridge_image.h"
 #include "cartridge_tape.h"
 #include "convert_input.h"
@@ -104,8 +106,8 @@ void CheckOptions(const TCliOptions& options, const std::string& extension) {
     }
     if (OutputKinds().count(extension) == 0) {
         ThrowUsage(
-            "OUTPUT's extension chooses the output: .tap, .tzx, .snp, .hls, .bas, .scr or .png, "
-            "not '" +
+            "OUTPUT's extension chooses the output: .tap, .tzx, .snp, .hls, .bas, .scr or .png "
+            "(.mdr for a tape image), not '" +
             output + "'");
     }
 }
@@ -208,6 +210,33 @@ int ConvertTapeToSnapshot(const TCliOptions& options, TConsoleView& view) {
     return kExitDone;
 }
 
+// A tape's files as a cartridge image, its loader made to load from microdrive 1; the
+// cartridge named after OUTPUT.
+int ConvertTapeToCartridge(const TCliOptions& options, TActivityLog& log) {
+    const std::string& input = options.files[0];
+    const std::string& output = options.files[1];
+    if (options.append || options.block || options.start || !options.name.empty() ||
+        options.borderColour || options.scale != 1) {
+        ThrowUsage(
+            "a tape goes onto a cartridge whole, its files named as on it: no --append, "
+            "--block, --start, --name, --border or --scale");
+    }
+    CheckOutputPath(output, options.force, input);
+    std::string name = std::filesystem::path(output).stem().string();
+    name.resize(std::min(name.size(), kCartridgeNameSize));
+    TTapeCartridge cartridge;
+    try {
+        cartridge = CartridgeFromTape(ReadTapeImage(input), name);
+    } catch (const TransferError& error) {
+        ThrowUsage("Cannot put " + input + " on a cartridge: " + error.what());
+    }
+    log.LogMessage("Converting to Microdrive Cartridge", true);
+    for (const std::string& note : cartridge.notes) log.LogMessage(note, true);
+    WriteCartridgeImage(cartridge.image, output);
+    log.LogMessage("Conversion completed", true);
+    return kExitDone;
+}
+
 }  // namespace
 
 int RunConvert(const TCliOptions& options, TConsoleView& view) {
@@ -219,6 +248,17 @@ int RunConvert(const TCliOptions& options, TConsoleView& view) {
     RefuseEmulationOptions(options, "a tape converted to a .z80, .sna or .szx");
     if (IsMachineSnapshotPath(input)) return RunMachineSnapshotConvert(options, view);
     const std::string extension = UpperExtension(output);
+    if (IsTapeImagePath(input) && extension == ".MDR") {
+        TLocaleClock clock;
+        TActivityLog log(view, clock);
+        try {
+            return ConvertTapeToCartridge(options, log);
+        } catch (const TCliFailure&) {
+            throw;
+        } catch (const std::exception& error) {
+            throw TCliFailure(kExitFailed, error.what());
+        }
+    }
     CheckOptions(options, extension);
     if (IsCartridgeImagePath(input)) return ConvertCartridge(options, extension);
     const bool adding = AddsToExistingTape(options);

@@ -114,9 +114,10 @@ Turns INPUT into OUTPUT. INPUT is any Spectrum file:
   a 6912-byte .scr file, taken as a screen;
   any file of bytes, with --start, taken as code (Bytes) loaded there;
   a tape image (.tap, .tzx, .pzx): whole into .tap or .tzx, or one block with --block;
-                 into .z80, .sna or .szx: loaded in a Spectrum emulated inside
-                 Dazov (--machine, --rom and --after as for send --emulate), the
-                 machine it reaches written as a snapshot;
+                 whole into a cartridge image (.mdr); into .z80, .sna or .szx:
+                 loaded in a Spectrum emulated inside Dazov (--machine, --rom and
+                 --after as for send --emulate), the machine it reaches written as
+                 a snapshot;
   a machine snapshot (.z80, .sna, .szx): the screen it shows, into .scr or .png.
 OUTPUT's extension chooses:
   .tap, .tzx     a tape image, the blocks named after OUTPUT (or --name)
@@ -125,6 +126,10 @@ OUTPUT's extension chooses:
   .bas           the listing of a program
   .scr           the 6912 bytes of a screen
   .png           a picture of a screen, 256 x 192
+  .mdr           for a tape: its files on a microdrive cartridge, named as on the tape,
+                 the first program saved as "run" with its LOADs made to load from
+                 microdrive 1, so RUN starts it; a tape whose blocks only its own loader
+                 reads is refused
 A microdrive cartridge image (.mdr) as INPUT gives a .tap or .tzx of its whole files,
 named as on the cartridge (a PRINT# file as bytes at 32768).
 
@@ -154,6 +159,7 @@ registers, border and what a send could not keep.
 constexpr char kCartridge[] =
     R"(Usage: dazov-cli cartridge --port PORT [--baud N] [--drive N] [--force] [--quiet]
                           OUT.mdr
+       dazov-cli cartridge --write --port PORT [--baud N] [--drive N] [--quiet] IN.mdr
 
 Reads the whole microdrive cartridge in drive N (1 by default) into the .mdr image OUT.mdr,
 sector for sector, through the Spectrum: type FORMAT "b";N: LOAD *"b" on it first. Dazov
@@ -162,9 +168,17 @@ batch and goes round again until every sector has been read with good checksums 
 has gone round often enough. Sectors that never read cleanly are kept as read and named
 in the report. A read that stops early keeps what it got in NAME-partial.mdr.
 
+With --write, IN.mdr goes onto the cartridge in drive N instead: EVERYTHING ON THAT
+CARTRIDGE IS REPLACED. Dazov sends a writer of its own, which refuses a write-protected
+cartridge, formats it with the image's name, then writes every sector the image uses and
+reads each back, writing it again up to three more times when it differs. An image that
+needs more sectors than the cartridge holds is refused, naming the files that do not fit
+(exit code 2); the cartridge is then left formatted.
+
   --port PORT    a name from 'dazov-cli ports' (ttyUSB0) or a path (/dev/ttyUSB0)
   --baud N       the speed, as set on the Spectrum
   --drive N      the microdrive, 1 to 8
+  --write        write IN.mdr onto the cartridge
   --force        replace OUT.mdr if it exists
   --quiet        print only errors
 )";

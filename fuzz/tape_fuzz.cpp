@@ -1,4 +1,5 @@
-// Harness: the tape reader on any file, and the loader rewrite on any program. The reader
+// Harness: the tape reader on any file, the loader rewrite on any program, and the tape put
+// on a cartridge. The reader
 // either refuses the file with a message or lists blocks that lie within it, and lists a
 // file named .tap exactly as a TAP parser of the harness's own reads it; the rewrite gives a
 // well-formed program whatever it is handed.
@@ -6,6 +7,8 @@
 #include <array>
 #include <optional>
 
+#include "cartridge_catalogue.h"
+#include "cartridge_from_tape.h"
 #include "errors.h"
 #include "file_name.h"
 #include "fuzz_check.h"
@@ -99,6 +102,24 @@ void CheckAgainstOwnParse(const TTapeImage* tape, const Bytes& file) {
     }
 }
 
+// A tape put on a cartridge is refused with a reason, or every file of it is whole there.
+void CheckCartridge(const TTapeImage& tape) {
+    TTapeCartridge cartridge;
+    try {
+        cartridge = CartridgeFromTape(tape, "fuzz");
+    } catch (const TransferError& error) {
+        Require(std::string(error.what()).size() > 0, "a refused tape says why");
+        return;
+    }
+    Require(cartridge.image.sectors.size() == kTapeCartridgeSectors,
+            "a tape's cartridge has its sectors");
+    const TCartridgeCatalogue catalogue = ReadCatalogue(cartridge.image.sectors);
+    Require(!catalogue.files.empty(), "a tape's cartridge holds files");
+    for (const TCartridgeFile& file : catalogue.files) {
+        Require(file.complete, "every file of a tape's cartridge is whole");
+    }
+}
+
 // The names the file goes by: its extension alone decides how it is read.
 constexpr std::array<const char*, 4> kTapeNames = {"x.tap", "x.tzx", "x.pzx", "X.TAP"};
 
@@ -138,6 +159,7 @@ void CheckTape(const Bytes& file, const char* name) {
             CheckRewrite(row.header, row.data, CodeFollows(rows, i));
         }
     }
+    CheckCartridge(tape);
 }
 
 }  // namespace

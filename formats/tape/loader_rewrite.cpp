@@ -22,8 +22,6 @@ constexpr std::uint8_t kCopyright = 127;
 // After LOAD, the start of a channel of the Interface 1 (*"m";1;"x") or a stream (#4).
 constexpr std::uint8_t kChannelMark = '*';
 constexpr std::uint8_t kStreamMark = '#';
-// What takes the place of the name: the Interface 1's serial channel.
-constexpr std::array<std::uint8_t, 4> kSerialChannel = {kChannelMark, kQuote, 'b', kQuote};
 
 constexpr std::size_t kLineHeadSize = 4;
 
@@ -83,8 +81,27 @@ struct TLineResult {
     bool tapeLoadSeen = false;
 };
 
+// What a tape LOAD asks for: the kind from the keyword that ends its name (at nameEnd),
+// the name when it is one string and nothing more.
+TTapeLoad TapeLoadOf(const Bytes& text, std::size_t name, std::size_t nameEnd) {
+    TTapeLoad load;
+    if (nameEnd < text.size()) {
+        const std::uint8_t kind = text[nameEnd];
+        if (kind == kCode || kind == kScreen) load.type = 3;
+        if (kind == kData) load.type = 1;
+    }
+    std::size_t last = nameEnd;
+    while (last > name && text[last - 1] == ' ') --last;
+    if (name < last && text[name] == kQuote && SkipItem(text, name, last) == last &&
+        text[last - 1] == kQuote && last - name >= 2) {
+        load.name = std::string(text.begin() + static_cast<std::ptrdiff_t>(name) + 1,
+                                text.begin() + static_cast<std::ptrdiff_t>(last) - 1);
+    }
+    return load;
+}
+
 // Rewrites one line's text (its bytes up to and including the final 13).
-TLineResult RewriteLine(std::uint16_t lineNumber, const Bytes& text,
+TLineResult RewriteLine(std::uint16_t lineNumber, const Bytes& text, const TLoadSource& source,
                         std::vector<std::string>& log) {
     TLineResult result;
     const std::size_t end = text.size();
@@ -111,11 +128,17 @@ TLineResult RewriteLine(std::uint16_t lineNumber, const Bytes& text,
             const std::size_t nameEnd = FindTopLevel(text, name, statementEnd, [](std::uint8_t c) {
                 return c == kCode || c == kScreen || c == kData;
             });
+            const std::optional<Bytes> channel = source.channelFor(TapeLoadOf(text, name, nameEnd));
+            if (!channel) {
+                log.push_back(before + " left alone: no later file of the tape fits it");
+                i = statementEnd;
+                continue;
+            }
             result.text.insert(result.text.end(), text.begin() + copied, text.begin() + i + 1);
-            result.text.insert(result.text.end(), kSerialChannel.begin(), kSerialChannel.end());
+            result.text.insert(result.text.end(), channel->begin(), channel->end());
             copied = nameEnd;
             Bytes after{kLoad};
-            after.insert(after.end(), kSerialChannel.begin(), kSerialChannel.end());
+            after.insert(after.end(), channel->begin(), channel->end());
             after.insert(after.end(), text.begin() + nameEnd, text.begin() + statementEnd);
             log.push_back(before + " → " + Listed(after, 0, after.size()));
         }
@@ -131,7 +154,15 @@ TLoaderRewrite Unchanged(const TBlockHeader& header, const Bytes& program, const
 
 }  // namespace
 
-TLoaderRewrite RewriteLoader(const TBlockHeader& header, const Bytes& program, bool codeFollows) {
+TLoadSource SerialLineSource() {
+    return {[](const TTapeLoad&) {
+                return Bytes{kChannelMark, kQuote, 'b', kQuote};
+            },
+            "over the serial line"};
+}
+
+TLoaderRewrite RewriteLoader(const TBlockHeader& header, const Bytes& program, bool codeFollows,
+                             const TLoadSource& source) {
     const std::size_t linesLength = header.Param1();
     if (linesLength > program.size()) {
         return Unchanged(header, program, "The program's lines run past its end");
@@ -152,7 +183,7 @@ TLoaderRewrite RewriteLoader(const TBlockHeader& header, const Bytes& program, b
         }
         const TLineResult line = RewriteLine(
             lineNumber, Bytes(program.begin() + textStart, program.begin() + textStart + length),
-            result.log);
+            source, result.log);
         tapeLoadSeen = tapeLoadSeen || line.tapeLoadSeen;
         result.data.insert(result.data.end(), program.begin() + at, program.begin() + textStart);
         const auto newLength = static_cast<std::uint16_t>(line.text.size());
@@ -170,9 +201,11 @@ TLoaderRewrite RewriteLoader(const TBlockHeader& header, const Bytes& program, b
     result.header.SetWord(1, static_cast<std::uint16_t>(result.data.size()));
     result.header.SetWord(5, static_cast<std::uint16_t>(newLinesLength));
     if (!tapeLoadSeen && codeFollows) {
+        result.loadsByItself = true;
         result.log.push_back(
             "The program has no LOAD from tape: it loads the later blocks with its own "
-            "machine-code loader, so they probably cannot come over the serial line");
+            "machine-code loader, so they probably cannot come " +
+            source.where);
     }
     return result;
 }

@@ -8,6 +8,7 @@
 #include "cli_process.h"
 #include "external_tools.h"
 #include "fuse_spectrum.h"
+#include "tape_builders.h"
 #include "temp_dir.h"
 
 namespace {
@@ -156,6 +157,30 @@ TEST_F(CliCartridgeFuseTest, GivesBackTheImageFuseHoldsSectorForSector) {
     EXPECT_NE(result.err.find("Checksums never held in sectors 140; kept as read"),
               std::string::npos)
         << result.err;
+}
+
+TEST_F(CliCartridgeFuseTest, ATapeMadeACartridgeRunsFromIt) {
+    // A game on tape: its loader, a screen, and code that marks 32000 and stays in a loop.
+    const std::string loader =
+        Tape(dir, "10 CLEAR 29999: LOAD \"\"SCREEN$: LOAD \"\"CODE: RANDOMIZE USR 30000\n");
+    const Bytes code{0x3E, 0x2A, 0x32, 0x00, 0x7D, 0x18, 0xFE};  // LD A,42: LD (32000),A: JR $
+    const Bytes screen = PatternBytes(6912, 1, 0);
+    WriteBytes(dir.Path("game.tap"),
+               Concat({ReadBytes(loader), TapBlock(0, TapeHeaderData(3, "title", 6912, 16384, 0)),
+                       TapBlock(255, screen), TapBlock(0, TapeHeaderData(3, "game", 7, 30000, 0)),
+                       TapBlock(255, code)}));
+    const TCliResult made = RunCli({"convert", dir.Path("game.tap"), dir.Path("game.mdr")});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+
+    // The Spectrum loads "run" from microdrive 1, which runs by itself and loads the rest.
+    const std::string start = Tape(dir, "10 LOAD *\"m\";1;\"run\"\n");
+    TFuseSpectrum spectrum(dir.Root().string(), start, dir.Path("game.mdr"),
+                           std::string(kTimeLimit) +
+                               "\nbreak 30005\ncommands 2\nprint [32000]\nprint [16484]\nexit "
+                               "0\nend");
+    ASSERT_EQ(spectrum.Wait(300s), 0) << spectrum.Output();
+    // The code's mark, then a byte of the screen.
+    EXPECT_NE(spectrum.Output().find("0x2a\n0x64"), std::string::npos) << spectrum.Output();
 }
 
 }  // namespace

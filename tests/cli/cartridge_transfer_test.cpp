@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "cartridge_builders.h"
@@ -9,12 +10,15 @@
 #include "pty_peer.h"
 #include "reader_run.h"
 #include "spectrum/cartridge_reader.h"
+#include "spectrum/cartridge_writer.h"
 #include "temp_dir.h"
+#include "writer_run.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 namespace reader = spectrum::cartridge_reader;
+namespace writer = spectrum::cartridge_writer;
 
 // One block as LOAD *"b" takes it off the line: nine header bytes, then the data.
 struct TTakenBlock {
@@ -104,3 +108,67 @@ TEST_F(CliCartridgeTransferTest, AReadStoppedEarlyKeepsWhatCameAsPartial) {
 }
 
 }  // namespace
+
+// Plays the Spectrum for dazov-cli cartridge --write: takes the loader and the writer it
+// sends, and runs that writer on a Z80 against a drive, its bytes to and from the line.
+class CliCartridgeWriteTest : public ::testing::Test {
+  protected:
+    // The writer's run against onTape, what dazov-cli said, and its exit code.
+    int WriteThrough(const TCartridgeImage& onTape, std::uint64_t turn = 28'000'000) {
+        WriteCartridgeImage(image, dir.Path("in.mdr"));
+        TCliProcess cli({"cartridge", "--write", "--port", peer.PortPath(), "--drive", "3",
+                         dir.Path("in.mdr")});
+        const TTakenBlock loader = TakeBlock(peer);
+        const TTakenBlock code = TakeBlock(peer);
+        EXPECT_EQ(code.header[3] + 256 * code.header[4], writer::kStart);
+        EXPECT_EQ(code.data.size(), writer::kCode.size());
+        if (code.data.size() != writer::kCode.size()) return -1;
+        EXPECT_EQ(code.data[writer::kDrive - writer::kStart], 3);
+        run = std::make_unique<TWriterRun>(onTape, image, turn);
+        run->machine.Load(writer::kStart, code.data);
+        run->takeByte = [this] {
+            const std::vector<std::uint8_t> byte = peer.Read(1, 30s);
+            if (byte.empty()) throw std::runtime_error("the PC sent nothing");
+            return byte[0];
+        };
+        run->giveByte = [this](std::uint8_t byte) { peer.Write({byte}); };
+        EXPECT_TRUE(run->Run(900ULL * 3'500'000));
+        const int exitCode = cli.Wait(60s);
+        err = cli.Err();
+        return exitCode;
+    }
+
+    TTempDir dir;
+    TPtyPeer peer;
+    TCartridgeImage image = UsersCartridge();
+    std::unique_ptr<TWriterRun> run;
+    std::string err;
+};
+
+TEST_F(CliCartridgeWriteTest, WritesTheImageAndReportsIt) {
+    image.writeProtected = false;
+    ASSERT_EQ(WriteThrough(TCartridgeImage{}), 0) << err;
+    TCartridgeReads reads;
+    ASSERT_TRUE(run->ReadBack(reads, 600ULL * 3'500'000));
+    for (const TSector& sector : image.sectors) {
+        if (!sector.InUse()) continue;
+        ASSERT_TRUE(reads.Best(sector.Number()).has_value()) << sector.Number();
+        EXPECT_EQ(reads.Best(sector.Number())->bytes, sector.bytes) << sector.Number();
+    }
+    EXPECT_NE(err.find("Writing the cartridge in microdrive 3"), std::string::npos) << err;
+    EXPECT_NE(err.find("42 of 42 used sectors written and read back"), std::string::npos) << err;
+}
+
+TEST_F(CliCartridgeWriteTest, RefusalsSayWhyWithTheirExitCodes) {
+    TCartridgeImage protectedTape = FormattedCartridge("old", 100);
+    protectedTape.writeProtected = true;
+    EXPECT_EQ(WriteThrough(protectedTape), 1) << err;
+    EXPECT_NE(err.find("The cartridge is write-protected: nothing was written"), std::string::npos)
+        << err;
+    // A loop of about 30 sectors cannot take the 41 the image uses.
+    EXPECT_EQ(WriteThrough(TCartridgeImage{}, 28'000'000 * 30 / 180), 2) << err;
+    EXPECT_NE(err.find("too few for the image: data would not fit. The cartridge is left "
+                       "formatted"),
+              std::string::npos)
+        << err;
+}

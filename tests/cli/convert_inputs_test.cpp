@@ -152,6 +152,11 @@ TEST_F(CliConvertInputsTest, WhatCannotBeConvertedIsRefusedAndNothingIsWritten) 
         {{"photo.png", "out.tap"}, "it is a PNG picture; a file of bytes converts with --start"},
         {{"--name", "x", "loader.tap", "out.tzx"}, "a tape's blocks keep their own"},
         {{"--append", "loader.tap", "loader.tap"}, "is the input file"},
+        {{"turbo.tzx", "out.mdr"},
+         "Cannot put " + dir.Path("turbo.tzx") +
+             " on a cartridge: Block 1 (Turbo speed data) "
+             "cannot go on a cartridge: not at the ROM's speed"},
+        {{"--name", "x", "loader.tap", "out.mdr"}, "a tape goes onto a cartridge whole"},
     };
     for (const auto& c : cases) {
         const TCliResult result = Convert(c.args);
