@@ -178,7 +178,7 @@ TEST_F(CliCartridgeFuseTest, ATapeMadeACartridgeRunsFromIt) {
                            std::string(kTimeLimit) +
                                "\nbreak 30005\ncommands 2\nprint [32000]\nprint [16484]\nexit "
                                "0\nend");
-    ASSERT_EQ(spectrum.Wait(300s), 0) << spectrum.Output();
+    ASSERT_EQ(spectrum.Wait(), 0) << spectrum.Seen();
     // The code's mark, then a byte of the screen.
     EXPECT_NE(spectrum.Output().find("0x2a\n0x64"), std::string::npos) << spectrum.Output();
 }
