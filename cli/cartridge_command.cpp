@@ -1,7 +1,5 @@
 #include "cartridge_command.h"
 
-#include <QCoreApplication>
-
 #include "cartridge_transfer.h"
 #include "errors.h"
 #include "exit_codes.h"
@@ -10,31 +8,18 @@
 #include "output_file.h"
 #include "port_transfer.h"
 
-namespace {
-
-// Lets the port take in bytes while the reader works, and Ctrl-C or SIGTERM end the read.
-class TCartridgeControl final : public ISendControl {
-  public:
-    bool KeepGoing() override {
-        QCoreApplication::processEvents();
-        return !TInterruptWatch::Requested();
-    }
-};
-
-}  // namespace
-
-int RunCartridge(const TCliOptions& options, TConsoleView& view) {
+int RunCartridge(const TCliOptions& options, TConsoleView& view, TInterruptWatch& interrupts) {
     const std::string& path = options.files[0];
     if (!IsCartridgeImagePath(path)) {
         ThrowUsage("the cartridge goes into an .mdr image, not '" + path + "'");
     }
     CheckOutputPath(path, options.force);
     TPortTransfer port(options, view);
-    TCartridgeControl control;
     TCartridgeOutcome outcome;
     try {
-        outcome = ReadCartridge(port.context, port.settings, options.drive, path, control,
-                                kReaderSilence);
+        // Ctrl-C or SIGTERM ends the read, keeping what came.
+        outcome = ReadCartridge(port.context, port.settings, options.drive, path,
+                                interrupts.Token(), kReaderSilence);
     } catch (const PortError&) {
         throw;
     } catch (const std::exception& error) {
@@ -50,5 +35,5 @@ int RunCartridge(const TCliOptions& options, TConsoleView& view) {
             break;
     }
     view.ShowErrorWhenQuiet(view.LastMessage());
-    return TInterruptWatch::Requested() ? kExitInterrupted : kExitFailed;
+    return interrupts.Requested() ? kExitInterrupted : kExitFailed;
 }

@@ -1,11 +1,11 @@
 #include "receive_command.h"
 
-#include <QEventLoop>
-#include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "exit_codes.h"
 #include "file_kinds.h"
@@ -35,18 +35,17 @@ class TReceiveRun {
     int Run();
 
   private:
-    template <typename Step>
-    void Guarded(Step&& step);
+    void ReceiveBlocks();
     void StartBlock();
     TConversions BlockConversions();
-    void OnBytes(qint64 count);
-    void BlockEnded(const TReceiveStep& step);
-    void OnQuiet();
-    void OnInterrupt();
+    bool BlockEnded(const TReceiveOutcome& outcome);
+    void Quiet();
+    void Interrupted();
     void Finish(TExitCode code, const std::string& reason = "");
 
     const TCliOptions& options_;
     TConsoleView& view_;
+    TCancelToken& cancel_;
     const std::string& file_;
     // Into one tape image: blocks after the first are received beside it, then added to it.
     const bool oneTape_;
@@ -56,10 +55,7 @@ class TReceiveRun {
     TQtSerialLink link_;
     TTransferContext context_;
     TLineSettings settings_;
-    QEventLoop loop_;
-    QTimer quietTimer_;
     int block_ = 0;
-    bool finished_ = false;
     TExitCode exitCode_ = kExitDone;
     std::string reason_;
     std::string conversionFailure_;
@@ -69,24 +65,13 @@ TReceiveRun::TReceiveRun(const TCliOptions& options, TConsoleView& view,
                          TInterruptWatch& interrupts)
     : options_(options),
       view_(view),
+      cancel_(interrupts.Token()),
       file_(options.files[0]),
       oneTape_(IsTapeSaveFormat(SaveFormatOf(options.files[0]))),
       log_(view, clock_),
       context_{*state_, log_, link_, {}} {
     settings_.portName = options.port;
     settings_.baudRate = options.baud;
-    QObject::connect(&link_, &TQtSerialLink::BytesArrived, &loop_,
-                     [this](qint64 count) { Guarded([&] { OnBytes(count); }); });
-    QObject::connect(&link_, &TQtSerialLink::PortFailed, &loop_, [this](const QString& message) {
-        AbortReceive(context_, message.toStdString());
-        Finish(kExitFailed, message.toStdString());
-    });
-    QObject::connect(&interrupts, &TInterruptWatch::Interrupted, &loop_, [this] { OnInterrupt(); });
-    quietTimer_.setSingleShot(true);
-    if (options.timeoutSeconds) {
-        quietTimer_.setInterval(static_cast<int>(std::ceil(*options.timeoutSeconds * 1000)));
-    }
-    QObject::connect(&quietTimer_, &QTimer::timeout, &loop_, [this] { OnQuiet(); });
 }
 
 int TReceiveRun::Run() {
@@ -95,19 +80,8 @@ int TReceiveRun::Run() {
     }
     // Opened before any file is made, so a port that fails leaves the folder as it was.
     link_.Open(settings_);
-    StartBlock();
-    if (!finished_) loop_.exec();
-    quietTimer_.stop();
-    link_.Close();
-    if (exitCode_ != kExitDone) view_.ShowErrorWhenQuiet(reason_);
-    return exitCode_;
-}
-
-// Slots run inside the event loop, which must not see an exception: one ends the run.
-template <typename Step>
-void TReceiveRun::Guarded(Step&& step) {
     try {
-        step();
+        ReceiveBlocks();
     } catch (const TCliFailure& failure) {
         AbortReceive(context_, failure.what());
         Finish(failure.Code(), failure.what());
@@ -115,6 +89,23 @@ void TReceiveRun::Guarded(Step&& step) {
         AbortReceive(context_, error.what());
         Finish(dynamic_cast<const PortError*>(&error) ? kExitPort : kExitFailed, error.what());
     }
+    link_.Close();
+    if (exitCode_ != kExitDone) view_.ShowErrorWhenQuiet(reason_);
+    return exitCode_;
+}
+
+// Bytes of the next block that come with the last of one are kept on the port for it
+// instead of being dropped as surplus.
+void TReceiveRun::ReceiveBlocks() {
+    std::optional<std::chrono::milliseconds> quiet;
+    if (options_.timeoutSeconds) {
+        quiet = std::chrono::milliseconds(
+            static_cast<long>(std::ceil(*options_.timeoutSeconds * 1000)));
+    }
+    do {
+        StartBlock();
+    } while (BlockEnded(ReceiveBlock(context_, static_cast<std::size_t>(settings_.bufferSize),
+                                     cancel_, TAfterBlock::Keep, quiet)));
 }
 
 void TReceiveRun::StartBlock() {
@@ -128,7 +119,6 @@ void TReceiveRun::StartBlock() {
     const bool step = oneTape_ && block_ > 1;
     StartReceive(context_, settings_, path,
                  step ? file_ + " (block " + std::to_string(block_) + ")" : "");
-    if (options_.timeoutSeconds) quietTimer_.start();
 }
 
 TConversions TReceiveRun::BlockConversions() {
@@ -156,31 +146,33 @@ TConversions TReceiveRun::BlockConversions() {
 // A side file of a later block made beside its step file takes the name of the image and
 // the block's number ("game.tap-2.BAS"), since the step file goes.
 
-// Bytes of the next block that come in the same event are kept on the port for it
-// instead of being dropped as surplus.
-void TReceiveRun::OnBytes(qint64 count) {
-    if (options_.timeoutSeconds) quietTimer_.start();
-    auto left = static_cast<std::size_t>(std::max<qint64>(count, 0));
-    while (left > 0 && state_->receiving && !finished_) {
-        const TReceiveStep step = PortRxChar(context_, left, TAfterBlock::Keep);
-        left -= std::min(left, step.taken);
-        if (step.end != TBlockEnd::Open) {
-            BlockEnded(step);
-        } else if (step.taken == 0) {
+// True when the run goes on with the next block.
+bool TReceiveRun::BlockEnded(const TReceiveOutcome& outcome) {
+    switch (outcome.end) {
+        case TReceiveEnd::Failed:
+            Finish(kExitFailed, outcome.failure);
+            return false;
+        case TReceiveEnd::Quiet:
+            Quiet();
+            return false;
+        case TReceiveEnd::Stopped:
+            Interrupted();
+            return false;
+        case TReceiveEnd::Completed:
             break;
-        }
     }
+    if (!conversionFailure_.empty()) {
+        Finish(kExitFailed, conversionFailure_);
+        return false;
+    }
+    if (options_.count != 0 && block_ >= options_.count) {
+        Finish(kExitDone);
+        return false;
+    }
+    return true;
 }
 
-void TReceiveRun::BlockEnded(const TReceiveStep& step) {
-    quietTimer_.stop();
-    if (step.end == TBlockEnd::Failed) return Finish(kExitFailed, step.failure);
-    if (!conversionFailure_.empty()) return Finish(kExitFailed, conversionFailure_);
-    if (options_.count != 0 && block_ >= options_.count) return Finish(kExitDone);
-    StartBlock();
-}
-
-void TReceiveRun::OnQuiet() {
+void TReceiveRun::Quiet() {
     const int count = state_->byteCount;
     std::string message;
     if (count == 0) {
@@ -198,7 +190,7 @@ void TReceiveRun::OnQuiet() {
     Finish(endOfRun ? kExitDone : kExitFailed, message);
 }
 
-void TReceiveRun::OnInterrupt() {
+void TReceiveRun::Interrupted() {
     std::string message = "Interrupted before a block arrived";
     if (state_->byteCount > 0) {
         message = "Interrupted: \"" + state_->fileName + "\" keeps the " +
@@ -213,11 +205,8 @@ void TReceiveRun::OnInterrupt() {
 }
 
 void TReceiveRun::Finish(TExitCode code, const std::string& reason) {
-    if (finished_) return;
-    finished_ = true;
     exitCode_ = code;
     reason_ = reason;
-    loop_.quit();
 }
 
 }  // namespace

@@ -17,12 +17,6 @@
 
 namespace {
 
-// Lets Ctrl-C or SIGTERM end the send cleanly, between bytes or while one waits.
-class TInterruptibleSend final : public ISendControl {
-  public:
-    bool KeepGoing() override { return !TInterruptWatch::Requested(); }
-};
-
 // A file that cannot be read, or that LOAD *"b" cannot load and --raw does not allow.
 void CheckSendable(const std::string& path, bool raw) {
     std::string fault;
@@ -55,7 +49,7 @@ TSnapshotLoad PlanMachineSnapshot(const std::string& path, std::vector<std::stri
 
 }  // namespace
 
-int RunSend(const TCliOptions& options, TConsoleView& view) {
+int RunSend(const TCliOptions& options, TConsoleView& view, TInterruptWatch& interrupts) {
     const std::string& path = options.files[0];
     if (IsCartridgeImagePath(path)) {
         ThrowUsage(
@@ -84,7 +78,8 @@ int RunSend(const TCliOptions& options, TConsoleView& view) {
     TPortTransfer port(options, view);
     TSendOutcome outcome;
     try {
-        TInterruptibleSend control;
+        // Ctrl-C or SIGTERM ends the send cleanly, between bytes or while one waits.
+        TCancelToken& control = interrupts.Token();
         if (machineSnapshot) {
             outcome = SendSnapshotLoad(port.context, port.settings, path, summary, load, control);
         } else if (tape) {

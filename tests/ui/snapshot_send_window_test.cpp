@@ -45,7 +45,8 @@ class SnapshotSendWindowTest : public ::testing::Test {
             ASSERT_NE(dialog, nullptr);
             EXPECT_NE(dialog->findChild<TScreenView*>("SnapshotScreen"), nullptr);
             const QString summary = Child<QLabel>(dialog, "SnapshotSummary")->text();
-            EXPECT_TRUE(summary.startsWith("Machine: 48K Spectrum\nResumes at 0x8123 with SP 0xF000"))
+            EXPECT_TRUE(
+                summary.startsWith("Machine: 48K Spectrum\nResumes at 0x8123 with SP 0xF000"))
                 << summary.toStdString();
             EXPECT_TRUE(summary.contains("22 bytes below the stack pointer"))
                 << summary.toStdString();
@@ -64,6 +65,7 @@ class SnapshotSendWindowTest : public ::testing::Test {
             QTest::mouseClick(Child<QPushButton>(dialog, button), Qt::LeftButton);
         });
         QTest::mouseClick(f.Find<QWidget>("CmdPutFile"), Qt::LeftButton);
+        f.WaitForTransferEnd();
     }
 
     TTempDir dir;
