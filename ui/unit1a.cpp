@@ -42,7 +42,7 @@ constexpr char kNoPortWarning[] =
     "Warning: No serial ports are installed on your system.\n"
     "Dazov will continue, but may not work correctly.";
 constexpr char kWaitingForSave[] = "Waiting for the Spectrum to SAVE *\"b\" (Esc stops waiting)";
-constexpr char kCloseDuringSend[] =
+constexpr char kCloseDuringTransfer[] =
     "A transfer with the Spectrum is running.\nCancel it and close the window?";
 
 QString FileNameOf(const std::string& path) {
@@ -329,7 +329,7 @@ void TFormMain::closeEvent(QCloseEvent* event) {
     if (TransferRunning()) {
         // The window closes once the transfer has ended.
         event->ignore();
-        if (boxes_.AskYesNo(this, kApplicationTitle, kCloseDuringSend, TDefaultAnswer::Yes)) {
+        if (boxes_.AskYesNo(this, kApplicationTitle, kCloseDuringTransfer, TDefaultAnswer::Yes)) {
             closeAfterTransfer_ = true;
             cancel_->Cancel();
         }

@@ -1,6 +1,7 @@
 #include "window_thread_view.h"
 
 #include <QThread>
+#include <utility>
 
 template <typename Call>
 void TWindowThreadView::OnWindowThread(Call call) {
