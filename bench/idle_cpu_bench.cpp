@@ -1,15 +1,15 @@
-// Keeps a receive open for 10 s with nothing arriving and prints the processor time used.
+// Keeps a receive waiting for 10 s with nothing arriving, in its job's waits on the port,
+// and prints the processor time used.
 #include <sys/resource.h>
 
 #include <QCoreApplication>
-#include <QTimer>
 #include <chrono>
 #include <cstdio>
 
 #include "bench_rig.h"
+#include "cancel_token.h"
 #include "clock.h"
 #include "pty_peer.h"
-#include "qt_serial_link.h"
 #include "receive.h"
 #include "temp_dir.h"
 
@@ -34,16 +34,13 @@ int main(int argc, char** argv) {
     TBenchRig rig;
     TPtyPeer& peer = rig.peer;
     TTransferState& state = rig.state;
-    TQtSerialLink& link = rig.link;
     TTransferContext& context = rig.context;
-    QObject::connect(&link, &TQtSerialLink::BytesArrived,
-                     [&](qint64 count) { PortRxChar(context, static_cast<std::size_t>(count)); });
     StartReceive(context, {peer.PortPath(), 19200, 8192}, dir.Path("idle.snp"));
 
     const double cpuStart = CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
-    QTimer::singleShot(kSeconds * 1000, Qt::PreciseTimer, &app, &QCoreApplication::quit);
-    app.exec();
+    TCancelToken cancel;
+    ReceiveBlock(context, 8192, cancel, TAfterBlock::Drop, std::chrono::seconds(kSeconds));
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double cpu = CpuSeconds() - cpuStart;

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "byte_write.h"
+#include "cancel_token.h"
 #include "pty_peer.h"
 #include "qt_serial_link.h"
 
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     TPtyPeer peer;
     TQtSerialLink link;
-    TUninterruptedSend held;
+    TCancelToken held;
     TByteWriter writer(link, held);
     link.Open({peer.PortPath(), 19200, 8192});
     const TQuickPeer spectrum(peer);

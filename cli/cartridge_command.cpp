@@ -1,7 +1,5 @@
 #include "cartridge_command.h"
 
-#include <QCoreApplication>
-
 #include "cartridge_transfer.h"
 #include "cartridge_write.h"
 #include "errors.h"
@@ -13,18 +11,10 @@
 
 namespace {
 
-// Lets the port take in bytes while the reader works, and Ctrl-C or SIGTERM end the read.
-class TCartridgeControl final : public ISendControl {
-  public:
-    bool KeepGoing() override {
-        QCoreApplication::processEvents();
-        return !TInterruptWatch::Requested();
-    }
-};
-
 // An image onto the cartridge: exit 2 when the image needs more sectors than the cartridge
 // holds, 1 for any other write that did not end with every sector read back the same.
-int WriteCartridgeFromImage(const TCliOptions& options, TConsoleView& view) {
+int WriteCartridgeFromImage(const TCliOptions& options, TConsoleView& view,
+                            TInterruptWatch& interrupts) {
     const std::string& path = options.files[0];
     if (options.force) ThrowUsage("--force goes with a read; --write writes no file");
     TCartridgeImage image;
@@ -34,11 +24,11 @@ int WriteCartridgeFromImage(const TCliOptions& options, TConsoleView& view) {
         ThrowUsage(error.what());
     }
     TPortTransfer port(options, view);
-    TCartridgeControl control;
     TCartridgeWriteOutcome outcome;
     try {
-        outcome = WriteCartridge(port.context, port.settings, options.drive, image, control,
-                                 kWriterSilence);
+        // Ctrl-C or SIGTERM ends the write.
+        outcome = WriteCartridge(port.context, port.settings, options.drive, image,
+                                 interrupts.Token(), kWriterSilence);
     } catch (const PortError&) {
         throw;
     } catch (const std::exception& error) {
@@ -59,29 +49,29 @@ int WriteCartridgeFromImage(const TCliOptions& options, TConsoleView& view) {
             break;
     }
     view.ShowErrorWhenQuiet(view.LastMessage());
-    return TInterruptWatch::Requested() ? kExitInterrupted : kExitFailed;
+    return interrupts.Requested() ? kExitInterrupted : kExitFailed;
 }
 
 }  // namespace
 
-int RunCartridge(const TCliOptions& options, TConsoleView& view) {
+int RunCartridge(const TCliOptions& options, TConsoleView& view, TInterruptWatch& interrupts) {
     const std::string& path = options.files[0];
     if (options.writeCartridge) {
         if (!IsCartridgeImagePath(path)) {
             ThrowUsage("--write writes an .mdr image onto the cartridge, not '" + path + "'");
         }
-        return WriteCartridgeFromImage(options, view);
+        return WriteCartridgeFromImage(options, view, interrupts);
     }
     if (!IsCartridgeImagePath(path)) {
         ThrowUsage("the cartridge goes into an .mdr image, not '" + path + "'");
     }
     CheckOutputPath(path, options.force);
     TPortTransfer port(options, view);
-    TCartridgeControl control;
     TCartridgeOutcome outcome;
     try {
-        outcome = ReadCartridge(port.context, port.settings, options.drive, path, control,
-                                kReaderSilence);
+        // Ctrl-C or SIGTERM ends the read, keeping what came.
+        outcome = ReadCartridge(port.context, port.settings, options.drive, path,
+                                interrupts.Token(), kReaderSilence);
     } catch (const PortError&) {
         throw;
     } catch (const std::exception& error) {
@@ -97,5 +87,5 @@ int RunCartridge(const TCliOptions& options, TConsoleView& view) {
             break;
     }
     view.ShowErrorWhenQuiet(view.LastMessage());
-    return TInterruptWatch::Requested() ? kExitInterrupted : kExitFailed;
+    return interrupts.Requested() ? kExitInterrupted : kExitFailed;
 }

@@ -1,25 +1,16 @@
 #include "interrupt_watch.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <QSocketNotifier>
-#include <cerrno>
+#include <atomic>
 #include <csignal>
-#include <stdexcept>
 
 namespace {
 
-volatile std::sig_atomic_t requested = 0;
-int wakeRead = -1;
-int wakeWrite = -1;
+std::atomic<TCancelToken*> watched{nullptr};
+static_assert(std::atomic<TCancelToken*>::is_always_lock_free);
 
 extern "C" void NoteInterrupt(int) {
-    const int saved = errno;
-    requested = 1;
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t ignored = write(wakeWrite, &byte, 1);
-    errno = saved;
+    TCancelToken* token = watched.load();
+    if (token != nullptr) token->CancelFromSignal();
 }
 
 void Handle(int signal, void (*handler)(int)) {
@@ -32,17 +23,7 @@ void Handle(int signal, void (*handler)(int)) {
 }  // namespace
 
 TInterruptWatch::TInterruptWatch() {
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("cannot make a pipe");
-    wakeRead = ends[0];
-    wakeWrite = ends[1];
-    notifier_ = std::make_unique<QSocketNotifier>(wakeRead, QSocketNotifier::Read);
-    connect(notifier_.get(), &QSocketNotifier::activated, this, [this] {
-        char bytes[16];
-        while (read(wakeRead, bytes, sizeof bytes) > 0) {
-        }
-        emit Interrupted();
-    });
+    watched.store(&token_);
     Handle(SIGINT, NoteInterrupt);
     Handle(SIGTERM, NoteInterrupt);
 }
@@ -50,12 +31,5 @@ TInterruptWatch::TInterruptWatch() {
 TInterruptWatch::~TInterruptWatch() {
     Handle(SIGINT, SIG_DFL);
     Handle(SIGTERM, SIG_DFL);
-    notifier_.reset();
-    close(wakeRead);
-    close(wakeWrite);
-    wakeRead = wakeWrite = -1;
-}
-
-bool TInterruptWatch::Requested() {
-    return requested != 0;
+    watched.store(nullptr);
 }

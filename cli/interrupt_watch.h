@@ -1,27 +1,20 @@
 #pragma once
 
-#include <QObject>
-#include <memory>
+#include "cancel_token.h"
 
-class QSocketNotifier;
-
-// SIGINT and SIGTERM for as long as it lives. The handler only notes the signal and wakes
-// the event loop through a pipe, so Interrupted is raised from the loop, never inside a
-// transfer's step; code that blocks the loop (a send) asks Requested between bytes.
-// The handlers interrupt blocking system calls (no SA_RESTART), so a wait notices soon.
-class TInterruptWatch : public QObject {
-    Q_OBJECT
+// SIGINT and SIGTERM for as long as it lives: either cancels the transfer that runs, through
+// the token it hands to it. The handlers interrupt blocking system calls (no SA_RESTART), so
+// a wait notices soon.
+class TInterruptWatch {
   public:
     TInterruptWatch();
-    ~TInterruptWatch() override;
+    ~TInterruptWatch();
     TInterruptWatch(const TInterruptWatch&) = delete;
     TInterruptWatch& operator=(const TInterruptWatch&) = delete;
 
-    static bool Requested();
-
-  signals:
-    void Interrupted();
+    TCancelToken& Token() { return token_; }
+    bool Requested() const { return token_.Cancelled(); }
 
   private:
-    std::unique_ptr<QSocketNotifier> notifier_;
+    TCancelToken token_;
 };

@@ -39,12 +39,12 @@ int RunCommand(const TCliOptions& options) {
                 return RunReceive(options, view, interrupts);
             }
             case TCommand::Send: {
-                const TInterruptWatch interrupts;
-                return RunSend(options, view);
+                TInterruptWatch interrupts;
+                return RunSend(options, view, interrupts);
             }
             case TCommand::Cartridge: {
-                const TInterruptWatch interrupts;
-                return RunCartridge(options, view);
+                TInterruptWatch interrupts;
+                return RunCartridge(options, view, interrupts);
             }
             case TCommand::Convert:
                 return RunConvert(options, view);

@@ -1,11 +1,11 @@
 #include "receive_command.h"
 
-#include <QEventLoop>
-#include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "exit_codes.h"
 #include "file_kinds.h"
@@ -35,20 +35,18 @@ class TReceiveRun {
     int Run();
 
   private:
-    template <typename Step>
-    void Guarded(Step&& step);
+    void ReceiveBlocks();
+    bool AwaitNextBlock(std::optional<std::chrono::milliseconds> quiet);
     void StartBlock();
-    void StartDueBlock();
     TConversions BlockConversions();
-    void OnBytes(qint64 count);
-    void BlockEnded(const TReceiveStep& step);
-    void OnQuiet();
-    void OnInterrupt();
-    void EndWaiting(const std::string& message);
+    bool BlockEnded(const TReceiveOutcome& outcome);
+    void Quiet();
+    void Interrupted();
     void Finish(TExitCode code, const std::string& reason = "");
 
     const TCliOptions& options_;
     TConsoleView& view_;
+    TCancelToken& cancel_;
     const std::string& file_;
     // Into one tape image: blocks after the first are received beside it, then added to it.
     const bool oneTape_;
@@ -58,13 +56,7 @@ class TReceiveRun {
     TQtSerialLink link_;
     TTransferContext context_;
     TLineSettings settings_;
-    QEventLoop loop_;
-    QTimer quietTimer_;
     int block_ = 0;
-    // The next block of a run is named and its file made only once its first byte comes,
-    // so a run that ends on a quiet line names no file it never made.
-    bool nextBlockDue_ = false;
-    bool finished_ = false;
     TExitCode exitCode_ = kExitDone;
     std::string reason_;
     std::string conversionFailure_;
@@ -74,24 +66,13 @@ TReceiveRun::TReceiveRun(const TCliOptions& options, TConsoleView& view,
                          TInterruptWatch& interrupts)
     : options_(options),
       view_(view),
+      cancel_(interrupts.Token()),
       file_(options.files[0]),
       oneTape_(IsTapeSaveFormat(SaveFormatOf(options.files[0]))),
       log_(view, clock_),
       context_{*state_, log_, link_, {}} {
     settings_.portName = options.port;
     settings_.baudRate = options.baud;
-    QObject::connect(&link_, &TQtSerialLink::BytesArrived, &loop_,
-                     [this](qint64 count) { Guarded([&] { OnBytes(count); }); });
-    QObject::connect(&link_, &TQtSerialLink::PortFailed, &loop_, [this](const QString& message) {
-        EndWaiting(message.toStdString());
-        Finish(kExitFailed, message.toStdString());
-    });
-    QObject::connect(&interrupts, &TInterruptWatch::Interrupted, &loop_, [this] { OnInterrupt(); });
-    quietTimer_.setSingleShot(true);
-    if (options.timeoutSeconds) {
-        quietTimer_.setInterval(static_cast<int>(std::ceil(*options.timeoutSeconds * 1000)));
-    }
-    QObject::connect(&quietTimer_, &QTimer::timeout, &loop_, [this] { OnQuiet(); });
 }
 
 int TReceiveRun::Run() {
@@ -100,19 +81,8 @@ int TReceiveRun::Run() {
     }
     // Opened before any file is made, so a port that fails leaves the folder as it was.
     link_.Open(settings_);
-    StartBlock();
-    if (!finished_) loop_.exec();
-    quietTimer_.stop();
-    link_.Close();
-    if (exitCode_ != kExitDone) view_.ShowErrorWhenQuiet(reason_);
-    return exitCode_;
-}
-
-// Slots run inside the event loop, which must not see an exception: one ends the run.
-template <typename Step>
-void TReceiveRun::Guarded(Step&& step) {
     try {
-        step();
+        ReceiveBlocks();
     } catch (const TCliFailure& failure) {
         AbortReceive(context_, failure.what());
         Finish(failure.Code(), failure.what());
@@ -120,12 +90,48 @@ void TReceiveRun::Guarded(Step&& step) {
         AbortReceive(context_, error.what());
         Finish(dynamic_cast<const PortError*>(&error) ? kExitPort : kExitFailed, error.what());
     }
+    link_.Close();
+    if (exitCode_ != kExitDone) view_.ShowErrorWhenQuiet(reason_);
+    return exitCode_;
 }
 
-void TReceiveRun::StartDueBlock() {
-    if (!nextBlockDue_) return;
-    nextBlockDue_ = false;
-    StartBlock();
+// Bytes of the next block that come with the last of one are kept on the port for it
+// instead of being dropped as surplus.
+void TReceiveRun::ReceiveBlocks() {
+    std::optional<std::chrono::milliseconds> quiet;
+    if (options_.timeoutSeconds) {
+        quiet = std::chrono::milliseconds(
+            static_cast<long>(std::ceil(*options_.timeoutSeconds * 1000)));
+    }
+    do {
+        StartBlock();
+    } while (BlockEnded(ReceiveBlock(context_, static_cast<std::size_t>(settings_.bufferSize),
+                                     cancel_, TAfterBlock::Keep, quiet)) &&
+             AwaitNextBlock(quiet));
+}
+
+// The next block of a run is named and its file made only once its first byte comes, so a
+// run that ends on a quiet line names no file it never made. False when the run ends here.
+bool TReceiveRun::AwaitNextBlock(std::optional<std::chrono::milliseconds> quiet) {
+    CheckOutputPath(BlockPath(file_, block_ + 1), options_.force);
+    const auto start = std::chrono::steady_clock::now();
+    while (!link_.AwaitInput(kReceiveWaitStep)) {
+        if (cancel_.Cancelled()) {
+            const std::string message = "Interrupted before a block arrived";
+            log_.LogMessage(message, true);
+            Finish(kExitInterrupted, message);
+            return false;
+        }
+        if (quiet && std::chrono::steady_clock::now() - start >= *quiet) {
+            const std::string message =
+                "No block arrived within " + SecondsText(*options_.timeoutSeconds) + " s";
+            log_.LogMessage(message, true);
+            // Taking blocks until none comes: a quiet line after at least one block is the end.
+            Finish(options_.count == 0 ? kExitDone : kExitFailed, message);
+            return false;
+        }
+    }
+    return true;
 }
 
 void TReceiveRun::StartBlock() {
@@ -138,7 +144,6 @@ void TReceiveRun::StartBlock() {
     const bool step = oneTape_ && block_ > 1;
     StartReceive(context_, settings_, path,
                  step ? file_ + " (block " + std::to_string(block_) + ")" : "");
-    if (options_.timeoutSeconds) quietTimer_.start();
 }
 
 TConversions TReceiveRun::BlockConversions() {
@@ -166,36 +171,34 @@ TConversions TReceiveRun::BlockConversions() {
 // A side file of a later block made beside its step file takes the name of the image and
 // the block's number ("game.tap-2.BAS"), since the step file goes.
 
-// Bytes of the next block that come in the same event are kept on the port for it
-// instead of being dropped as surplus.
-void TReceiveRun::OnBytes(qint64 count) {
-    if (options_.timeoutSeconds) quietTimer_.start();
-    auto left = static_cast<std::size_t>(std::max<qint64>(count, 0));
-    while (left > 0 && !finished_) {
-        StartDueBlock();
-        if (!state_->receiving) break;
-        const TReceiveStep step = PortRxChar(context_, left, TAfterBlock::Keep);
-        left -= std::min(left, step.taken);
-        if (step.end != TBlockEnd::Open) {
-            BlockEnded(step);
-        } else if (step.taken == 0) {
+// True when the run goes on with the next block.
+bool TReceiveRun::BlockEnded(const TReceiveOutcome& outcome) {
+    switch (outcome.end) {
+        case TReceiveEnd::Failed:
+            Finish(kExitFailed, outcome.failure);
+            return false;
+        case TReceiveEnd::Quiet:
+            Quiet();
+            return false;
+        case TReceiveEnd::Stopped:
+            Interrupted();
+            return false;
+        case TReceiveEnd::Completed:
             break;
-        }
     }
+    if (!conversionFailure_.empty()) {
+        Finish(kExitFailed, conversionFailure_);
+        return false;
+    }
+    if (options_.count != 0 && block_ >= options_.count) {
+        Finish(kExitDone);
+        return false;
+    }
+    return true;
 }
 
-void TReceiveRun::BlockEnded(const TReceiveStep& step) {
-    quietTimer_.stop();
-    if (step.end == TBlockEnd::Failed) return Finish(kExitFailed, step.failure);
-    if (!conversionFailure_.empty()) return Finish(kExitFailed, conversionFailure_);
-    if (options_.count != 0 && block_ >= options_.count) return Finish(kExitDone);
-    CheckOutputPath(BlockPath(file_, block_ + 1), options_.force);
-    nextBlockDue_ = true;
-    if (options_.timeoutSeconds) quietTimer_.start();
-}
-
-void TReceiveRun::OnQuiet() {
-    const int count = nextBlockDue_ ? 0 : state_->byteCount;
+void TReceiveRun::Quiet() {
+    const int count = state_->byteCount;
     std::string message;
     if (count == 0) {
         message = "No block arrived within " + SecondsText(*options_.timeoutSeconds) + " s";
@@ -206,15 +209,13 @@ void TReceiveRun::OnQuiet() {
         message = "The block stopped after " + std::to_string(count - TBlockHeader::kSize) +
                   " of " + std::to_string(state_->header.Length()) + " bytes";
     }
-    EndWaiting(message);
-    // Taking blocks until none comes: a quiet line after at least one block is the end.
-    const bool endOfRun = options_.count == 0 && nextBlockDue_;
-    Finish(endOfRun ? kExitDone : kExitFailed, message);
+    AbortReceive(context_, message);
+    Finish(kExitFailed, message);
 }
 
-void TReceiveRun::OnInterrupt() {
+void TReceiveRun::Interrupted() {
     std::string message = "Interrupted before a block arrived";
-    if (!nextBlockDue_ && state_->byteCount > 0) {
+    if (state_->byteCount > 0) {
         message = "Interrupted: \"" + state_->fileName + "\" keeps the " +
                   std::to_string(state_->byteCount) + " bytes received";
         // Nothing turns a cut block into a tape image: the file holds the bytes as they came.
@@ -222,22 +223,13 @@ void TReceiveRun::OnInterrupt() {
             message += ", as a raw block, not a tape image";
         }
     }
-    EndWaiting(message);
+    AbortReceive(context_, message);
     Finish(kExitInterrupted, message);
 }
 
-// Ends the open receive with message, or, between the blocks of a run, just logs it.
-void TReceiveRun::EndWaiting(const std::string& message) {
-    if (nextBlockDue_) return log_.LogMessage(message, true);
-    AbortReceive(context_, message);
-}
-
 void TReceiveRun::Finish(TExitCode code, const std::string& reason) {
-    if (finished_) return;
-    finished_ = true;
     exitCode_ = code;
     reason_ = reason;
-    loop_.quit();
 }
 
 }  // namespace

@@ -19,12 +19,6 @@
 
 namespace {
 
-// Lets Ctrl-C or SIGTERM end the send cleanly, between bytes or while one waits.
-class TInterruptibleSend final : public ISendControl {
-  public:
-    bool KeepGoing() override { return !TInterruptWatch::Requested(); }
-};
-
 // A file that cannot be read, or that LOAD *"b" cannot load and --raw does not allow.
 void CheckSendable(const std::string& path, bool raw) {
     std::string fault;
@@ -90,7 +84,7 @@ TSnapshotLoad PlanEmulatedTape(const TCliOptions& options, TConsoleView& view,
 
 }  // namespace
 
-int RunSend(const TCliOptions& options, TConsoleView& view) {
+int RunSend(const TCliOptions& options, TConsoleView& view, TInterruptWatch& interrupts) {
     const std::string& path = options.files[0];
     if (IsCartridgeImagePath(path)) {
         ThrowUsage(
@@ -134,7 +128,8 @@ int RunSend(const TCliOptions& options, TConsoleView& view) {
     TPortTransfer port(options, view);
     TSendOutcome outcome;
     try {
-        TInterruptibleSend control;
+        // Ctrl-C or SIGTERM ends the send cleanly, between bytes or while one waits.
+        TCancelToken& control = interrupts.Token();
         if (machineSnapshot || emulated) {
             outcome = SendSnapshotLoad(port.context, port.settings, path, summary, load, control);
         } else if (tape) {

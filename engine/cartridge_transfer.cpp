@@ -2,7 +2,6 @@
 
 #include <array>
 #include <filesystem>
-#include <thread>
 
 #include "block_send.h"
 #include "code_bootstrap.h"
@@ -13,8 +12,6 @@
 namespace {
 
 using TSteadyClock = std::chrono::steady_clock;
-// How often the line is looked at while the Spectrum reads the tape.
-constexpr std::chrono::milliseconds kPoll{10};
 
 std::vector<std::uint8_t> ReaderFor(int drive) {
     namespace reader = spectrum::cartridge_reader;
@@ -31,10 +28,12 @@ bool TakeReads(TTransferContext& context, TCartridgeLine& line, TCartridgeReads&
     auto lastByte = TSteadyClock::now();
     while (!line.Finished()) {
         if (!control.KeepGoing()) return false;
-        const std::size_t count = context.link.Read(buffer.data(), buffer.size());
+        // The wait is short so that a stop is heard while the Spectrum is between batches.
+        const std::size_t count = context.link.AwaitInput(kWaitStep)
+                                      ? context.link.Read(buffer.data(), buffer.size())
+                                      : 0;
         if (count == 0) {
             if (TSteadyClock::now() - lastByte > silence) return false;
-            std::this_thread::sleep_for(kPoll);
             continue;
         }
         lastByte = TSteadyClock::now();

@@ -1,7 +1,6 @@
 #include "cartridge_write.h"
 
 #include <array>
-#include <thread>
 
 #include "block_send.h"
 #include "byte_write.h"
@@ -16,8 +15,9 @@
 namespace {
 
 using TSteadyClock = std::chrono::steady_clock;
-// How often the line is looked at while the Spectrum works on the tape.
-constexpr std::chrono::milliseconds kPoll{10};
+// How long one wait for the writer's bytes lasts: a stop is heard within it while the
+// Spectrum works on the tape.
+constexpr std::chrono::milliseconds kWaitStep{50};
 
 std::vector<std::uint8_t> WriterFor(int drive) {
     namespace writer = spectrum::cartridge_writer;
@@ -45,10 +45,11 @@ bool Exchange(TTransferContext& context, TCartridgeWriteExchange& exchange, ISen
     auto lastByte = TSteadyClock::now();
     while (!exchange.Finished()) {
         if (!control.KeepGoing()) return false;
-        const std::size_t count = context.link.Read(buffer.data(), buffer.size());
+        const std::size_t count = context.link.AwaitInput(kWaitStep)
+                                      ? context.link.Read(buffer.data(), buffer.size())
+                                      : 0;
         if (count == 0) {
             if (TSteadyClock::now() - lastByte > silence) return false;
-            std::this_thread::sleep_for(kPoll);
             continue;
         }
         lastByte = TSteadyClock::now();

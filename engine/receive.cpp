@@ -101,3 +101,45 @@ bool StopWaitingReceive(TTransferContext& context) {
     context.link.Close();
     return true;
 }
+
+namespace {
+
+TReceiveOutcome Outcome(const TTransferContext& context, TReceiveEnd end,
+                        std::string failure = {}) {
+    const TTransferState& state = context.state;
+    return {end, std::move(failure), state.fileName, state.header, state.byteCount};
+}
+
+}  // namespace
+
+TReceiveOutcome ReceiveBlock(TTransferContext& context, std::size_t eventSize, TCancelToken& cancel,
+                             TAfterBlock after, std::optional<std::chrono::milliseconds> quiet) {
+    using TSteadyClock = std::chrono::steady_clock;
+    auto lastByte = TSteadyClock::now();
+    while (context.state.receiving) {
+        if (cancel.WaitingStopped() && StopWaitingReceive(context)) {
+            return Outcome(context, TReceiveEnd::Stopped);
+        }
+        if (cancel.Cancelled()) return Outcome(context, TReceiveEnd::Stopped);
+        bool waiting = false;
+        try {
+            waiting = context.link.AwaitInput(kReceiveWaitStep);
+        } catch (const std::exception& error) {
+            AbortReceive(context, error.what());
+            return Outcome(context, TReceiveEnd::Failed, error.what());
+        }
+        if (!waiting) {
+            if (quiet && TSteadyClock::now() - lastByte >= *quiet) {
+                return Outcome(context, TReceiveEnd::Quiet);
+            }
+            continue;
+        }
+        const TReceiveStep step = PortRxChar(context, eventSize, after);
+        if (step.taken > 0) lastByte = TSteadyClock::now();
+        if (step.end == TBlockEnd::Completed) return Outcome(context, TReceiveEnd::Completed);
+        if (step.end == TBlockEnd::Failed) {
+            return Outcome(context, TReceiveEnd::Failed, step.failure);
+        }
+    }
+    return Outcome(context, TReceiveEnd::Failed, "Receive failed");
+}

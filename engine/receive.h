@@ -1,8 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
+#include "block_header.h"
+#include "cancel_token.h"
 #include "errors.h"
 #include "transfer_context.h"
 
@@ -49,3 +54,34 @@ void AbortReceive(TTransferContext& context, const std::string& message);
 // "Get File stopped" logged, the folder as it was. Returns false, doing nothing, when no
 // receive waits (none is open, or bytes have come).
 bool StopWaitingReceive(TTransferContext& context);
+
+// How a receive run by ReceiveBlock ended.
+enum class TReceiveEnd {
+    Completed,  // the block came whole; the file is closed and the conversions have run
+    Failed,     // the receive ended early (the port or the file failed): the log says why
+    Stopped,    // asked to stop: the receive is still open for the caller to end in its words,
+                // unless nothing had come and it was only asked to stop waiting ("Get File
+                // stopped" logged, the port closed, the folder as it was)
+    Quiet,      // nothing came for the time given: the receive is still open
+};
+
+// What a receive job returns: how it ended, the block's header (as far as it came) and the
+// file written.
+struct TReceiveOutcome {
+    TReceiveEnd end = TReceiveEnd::Failed;
+    std::string failure;  // what the log says, when Failed
+    std::string path;
+    TBlockHeader header;
+    std::int32_t byteCount = 0;  // bytes taken, the header's included
+};
+
+// How long a receive waits for the port in one go: a stop is heard within this time.
+inline constexpr std::chrono::milliseconds kReceiveWaitStep{50};
+
+// Runs the receive StartReceive opened, blocking, until its block ends: every wait that
+// finds bytes on the port is one receive event (PortRxChar) of at most eventSize bytes.
+// Stopped by cancel; a line silent for quiet (counted from the start and from each byte)
+// ends it as Quiet.
+TReceiveOutcome ReceiveBlock(TTransferContext& context, std::size_t eventSize, TCancelToken& cancel,
+                             TAfterBlock after = TAfterBlock::Drop,
+                             std::optional<std::chrono::milliseconds> quiet = {});

@@ -1,17 +1,14 @@
 #pragma once
 
-// Lets a front end stay alive while a send runs and stop it: the send asks between bytes
-// and, while a byte waits for the Spectrum, at every step of the wait.
+#include <chrono>
+
+// What a transfer asks of whoever started it: whether to go on, asked between bytes and at
+// every step of a wait, and a pause that ends early when the answer turns to stop.
 class ISendControl {
   public:
     virtual ~ISendControl() = default;
-    // Does what the front end needs meanwhile (redraw, a Cancel button, a signal); false
-    // ends the send with "Transfer cancelled".
+    // False ends a send with "Transfer cancelled" and a read or a receive as stopped.
     virtual bool KeepGoing() = 0;
-};
-
-// A send that runs to its end with the front end held: nothing happens between bytes.
-class TUninterruptedSend final : public ISendControl {
-  public:
-    bool KeepGoing() override { return true; }
+    // Waits span, or less once the transfer is to stop; returns KeepGoing().
+    virtual bool Pause(std::chrono::milliseconds span) = 0;
 };

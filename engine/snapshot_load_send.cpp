@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <optional>
-#include <thread>
 
 #include "block_send.h"
 #include "byte_write.h"
@@ -115,7 +114,7 @@ class TPartsSend {
             announced_ = true;
         }
         ISerialLink& link = context_.link;
-        std::this_thread::sleep_for(BeforeSpeedChange(link, romBaud_));
+        if (!control_.Pause(BeforeSpeedChange(link, romBaud_))) return session_.Stop();
         link.SetSpeed(baud, kFastStopBits);
         const auto shown = [&](std::size_t taken) {
             return taken * part.romPace.size() / stretch.bytes.size();

@@ -94,6 +94,7 @@ class TFuzzLink : public ISerialLink {
 class TFuzzControl : public ISendControl {
   public:
     TFuzzControl(std::size_t stopAt, const Bytes& sent) : questionsLeft_(stopAt), sent_(sent) {}
+    bool Pause(std::chrono::milliseconds) override { return KeepGoing(); }
     bool KeepGoing() override {
         if (sent_.size() != sentBefore_) {
             sentBefore_ = sent_.size();

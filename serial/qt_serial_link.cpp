@@ -64,10 +64,7 @@ int FailedSettingsError(int fd) {
 
 }  // namespace
 
-TQtSerialLink::TQtSerialLink(QObject* parent) : QObject(parent), port_(new QSerialPort(this)) {
-    connect(port_, &QSerialPort::readyRead, this, &TQtSerialLink::Announce);
-    connect(port_, &QSerialPort::errorOccurred, this, &TQtSerialLink::OnPortError);
-}
+TQtSerialLink::TQtSerialLink() = default;
 
 TQtSerialLink::~TQtSerialLink() {
     Close();
@@ -75,13 +72,12 @@ TQtSerialLink::~TQtSerialLink() {
 
 void TQtSerialLink::Open(const TLineSettings& settings) {
     const QString name = QString::fromStdString(settings.portName);
-    if (port_->isOpen() && name != openName_) Close();
-    if (port_->isOpen()) {
+    if (IsOpen() && name != openName_) Close();
+    if (IsOpen()) {
         ApplyToOpenPort(settings);
-        // Bytes left queued since the last receive raise no readyRead of their own.
-        AnnounceLater();
         return;
     }
+    port_ = std::make_unique<QSerialPort>();
     port_->setPortName(name);
     port_->setBaudRate(settings.baudRate);
     port_->setDataBits(QSerialPort::Data8);
@@ -93,8 +89,9 @@ void TQtSerialLink::Open(const TLineSettings& settings) {
     if (!port_->open(QIODevice::ReadWrite)) {
         const std::string device = DevicePath(settings.portName);
         const int code = FailedOpenError(device, port_->error());
+        port_.reset();
         const std::string advice =
-            OpenFailureAdvice(code, device, listedPorts_.count(settings.portName) != 0, system_);
+            OpenFailureAdvice(code, device, IsListed(settings.portName), system_);
         const std::string message = SystemErrorText("Unable to open com port", code);
         throw PortError(advice.empty() ? message : message + "\n" + advice, code);
     }
@@ -128,26 +125,31 @@ void TQtSerialLink::HoldDtrLow() {
 }
 
 void TQtSerialLink::RememberListedPorts(const std::vector<std::string>& names) {
+    const std::lock_guard lock(listedMutex_);
     listedPorts_.insert(names.begin(), names.end());
 }
 
+bool TQtSerialLink::IsListed(const std::string& name) const {
+    const std::lock_guard lock(listedMutex_);
+    return listedPorts_.count(name) != 0;
+}
+
 std::string TQtSerialLink::AdapterWarning() const {
-    return port_->isOpen() ? AdapterWarningForPort(openName_.toStdString(), system_) : "";
+    return IsOpen() ? AdapterWarningForPort(openName_.toStdString(), system_) : "";
 }
 
 void TQtSerialLink::Close() {
-    if (port_->isOpen()) port_->close();
+    if (port_) port_->close();
+    port_.reset();
     openName_.clear();
-    failed_ = false;
-    failureWaiting_ = false;
 }
 
 bool TQtSerialLink::IsOpen() const {
-    return port_->isOpen();
+    return port_ && port_->isOpen();
 }
 
 void TQtSerialLink::ThrowIfClosed() const {
-    if (!port_->isOpen()) throw SystemError("WriteFile function failed", EBADF);
+    if (!IsOpen()) throw SystemError("WriteFile function failed", EBADF);
 }
 
 // The driver takes the byte at once unless its queue is full.
@@ -193,21 +195,37 @@ bool TQtSerialLink::Drain(std::chrono::steady_clock::time_point deadline) {
 }
 
 void TQtSerialLink::DiscardUnsent() {
-    if (port_->isOpen()) port_->clear(QSerialPort::Output);
+    if (IsOpen()) port_->clear(QSerialPort::Output);
 }
 
 std::size_t TQtSerialLink::Read(std::uint8_t* buffer, std::size_t maxCount) {
-    if (!port_->isOpen()) throw SystemError("ReadFile function failed", EBADF);
+    if (!IsOpen()) throw SystemError("ReadFile function failed", EBADF);
     const qint64 got = port_->read(reinterpret_cast<char*>(buffer), static_cast<qint64>(maxCount));
     if (got < 0) throw SystemError("ReadFile function failed", EIO);
-    if (announcing_) consumed_ += got;
     return static_cast<std::size_t>(got);
 }
 
-// During a send no receive takes the bytes that this announces: they wait for Read.
+// Bytes that came before the wait (left from the last receive, or taken in while the port
+// was idle) count at once.
 bool TQtSerialLink::AwaitInput(std::chrono::milliseconds limit) {
-    ThrowIfClosed();
-    return port_->bytesAvailable() > 0 || port_->waitForReadyRead(static_cast<int>(limit.count()));
+    if (!IsOpen()) throw SystemError("ReadFile function failed", EBADF);
+    if (port_->bytesAvailable() > 0) return true;
+    if (port_->waitForReadyRead(static_cast<int>(limit.count()))) return true;
+    ThrowIfReadFailed();
+    return port_->bytesAvailable() > 0;
+}
+
+// Only a failed read means the device is gone (a USB adapter pulled out, a
+// pseudo-terminal's peer gone); the port is closed and the failure named.
+void TQtSerialLink::ThrowIfReadFailed() {
+    const QSerialPort::SerialPortError error = port_->error();
+    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError) return;
+    // A device that hung up reads as end of file without an error number, and Qt keeps a
+    // failed read's number to itself; asking the device for its settings gives one.
+    termios settings{};
+    const int reported = ::tcgetattr(port_->handle(), &settings) != 0 ? errno : EIO;
+    Close();
+    throw SystemError("ReadFile function failed", reported);
 }
 
 void TQtSerialLink::SetSpeed(int baud, int stopBits) {
@@ -216,56 +234,4 @@ void TQtSerialLink::SetSpeed(int baud, int stopBits) {
     if (!port_->setBaudRate(baud) || !port_->setStopBits(stops)) {
         throw SystemError("SetCommState function failed", FailedSettingsError(port_->handle()));
     }
-}
-
-void TQtSerialLink::Announce() {
-    if (announcing_ || !port_->isOpen()) return;
-    const qint64 count = port_->bytesAvailable();
-    if (count > 0) {
-        announcing_ = true;
-        consumed_ = 0;
-        emit BytesArrived(count);
-        announcing_ = false;
-        // Qt raises readyRead only for bytes it reads while no readyRead slot runs, so
-        // bytes taken in while the slot ran are announced here.
-        if (port_->isOpen() && port_->bytesAvailable() > count - consumed_) AnnounceLater();
-    }
-    if (failureWaiting_) {
-        failureWaiting_ = false;
-        QMetaObject::invokeMethod(this, &TQtSerialLink::ReportFailure, Qt::QueuedConnection);
-    }
-}
-
-void TQtSerialLink::AnnounceLater() {
-    QMetaObject::invokeMethod(this, &TQtSerialLink::Announce, Qt::QueuedConnection);
-}
-
-void TQtSerialLink::OnPortError(QSerialPort::SerialPortError error) {
-    // Only a failed read means the device is gone; other errors belong to the call that
-    // caused them (a pseudo-terminal refusing DTR, for one).
-    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError) return;
-    if (failed_ || !port_->isOpen()) return;
-    failed_ = true;
-    // A device that hung up (pulled out, or a pseudo-terminal's peer gone) reads as end of
-    // file without an error number, and Qt keeps a failed read's number to itself; asking
-    // the device for its settings gives one.
-    termios settings{};
-    const int reported = ::tcgetattr(port_->handle(), &settings) != 0 ? errno : EIO;
-    failureMessage_ = QString::fromStdString(SystemErrorText("ReadFile function failed", reported));
-    // Closing the port from inside its own notification would delete the notifier that
-    // is running; the report follows once Qt has returned.
-    QMetaObject::invokeMethod(this, &TQtSerialLink::ReportFailure, Qt::QueuedConnection);
-}
-
-void TQtSerialLink::ReportFailure() {
-    if (!failed_ || !port_->isOpen()) return;
-    if (announcing_) {
-        failureWaiting_ = true;
-        return;
-    }
-    // Bytes read before the failure reach the receive first.
-    Announce();
-    const QString message = failureMessage_;
-    Close();
-    emit PortFailed(message);
 }

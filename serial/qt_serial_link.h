@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QObject>
 #include <QSerialPort>
 #include <QString>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -18,12 +18,14 @@
 class TDeadlineAlarm;
 
 // The serial link over Qt Serial Port: 8 data bits, no parity, 1 stop bit, RTS/CTS
-// handshake, DTR held low. Lives on the window's thread; its signals arrive there.
-class TQtSerialLink : public QObject, public ISerialLink {
-    Q_OBJECT
+// handshake, DTR held low. The port belongs to the thread that opened it, which alone uses
+// and closes it: the transfers' thread, whose blocking waits need no event loop.
+class TQtSerialLink : public ISerialLink {
   public:
-    explicit TQtSerialLink(QObject* parent = nullptr);
+    TQtSerialLink();
     ~TQtSerialLink() override;
+    TQtSerialLink(const TQtSerialLink&) = delete;
+    TQtSerialLink& operator=(const TQtSerialLink&) = delete;
 
     void Open(const TLineSettings& settings) override;
     void Close() override;
@@ -38,34 +40,22 @@ class TQtSerialLink : public QObject, public ISerialLink {
     std::optional<std::size_t> UnseenCapacity() const override { return unseenCapacity_; }
 
     // Names the port list showed: a failed open of one of them means its device went away.
+    // May be called from any thread.
     void RememberListedPorts(const std::vector<std::string>& names);
 
-  signals:
-    // Bytes have arrived; count is the number waiting now. Not raised again until the
-    // slot that took it has returned.
-    void BytesArrived(qint64 count);
-    // The open port failed (a USB adapter pulled out, the device gone).
-    void PortFailed(const QString& message);
-
   private:
+    bool IsListed(const std::string& name) const;
     void ApplyToOpenPort(const TLineSettings& settings);
     void HoldDtrLow();
-    void Announce();
-    void AnnounceLater();
-    void OnPortError(QSerialPort::SerialPortError error);
-    void ReportFailure();
     void ThrowIfClosed() const;
+    void ThrowIfReadFailed();
     bool Drain(std::chrono::steady_clock::time_point deadline);
 
-    QSerialPort* port_;
+    std::unique_ptr<QSerialPort> port_;  // made by the open, in the opening thread
     const TSystemFiles system_;
+    mutable std::mutex listedMutex_;
     std::set<std::string> listedPorts_;
     std::unique_ptr<TDeadlineAlarm> alarm_;  // made on the first write, for the writing thread
     QString openName_;
     std::optional<std::size_t> unseenCapacity_ = 0;
-    bool announcing_ = false;
-    qint64 consumed_ = 0;  // bytes read by the slot of the current announcement
-    bool failed_ = false;
-    bool failureWaiting_ = false;  // a failure to report once the running slot returns
-    QString failureMessage_;
 };

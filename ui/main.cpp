@@ -74,8 +74,6 @@ int main(int argc, char** argv) {
         return listed;
     };
     TFormMain FormMain(*state, link, listPorts, StandardConversions(), clock, dialogs, boxes);
-    QObject::connect(&link, &TQtSerialLink::BytesArrived, &FormMain, &TFormMain::PortRxChar);
-    QObject::connect(&link, &TQtSerialLink::PortFailed, &FormMain, &TFormMain::PortFailed);
     FormMain.show();
     return application.exec();
 }

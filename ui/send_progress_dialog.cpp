@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "event_loop_send_control.h"
+#include "cancel_token.h"
 
 TSendProgressDialog::TSendProgressDialog(QWidget* parent, const QString& title, const QString& text,
-                                         TEventLoopSendControl& control)
+                                         TCancelToken& control)
     : QDialog(parent), control_(control) {
     setObjectName("SendProgress");
     setWindowTitle(title);

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <string>
 
-class TEventLoopSendControl;
+class TCancelToken;
 
 // The small window beside the main one while a send (or a cartridge read) runs: what is
 // going on and a Cancel button that stops it. It is not modal, so the main window with its
@@ -12,10 +12,10 @@ class TSendProgressDialog : public QDialog {
     Q_OBJECT
   public:
     TSendProgressDialog(QWidget* parent, const QString& title, const QString& text,
-                        TEventLoopSendControl& control);
+                        TCancelToken& control);
 
     void reject() override;
 
   private:
-    TEventLoopSendControl& control_;
+    TCancelToken& control_;
 };

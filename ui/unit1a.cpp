@@ -18,7 +18,6 @@
 #include "block_send.h"
 #include "cartridge_transfer.h"
 #include "error_box.h"
-#include "event_loop_send_control.h"
 #include "file_kinds.h"
 #include "log_list.h"
 #include "machine_snapshot.h"
@@ -43,7 +42,7 @@ constexpr char kNoPortWarning[] =
     "Warning: No serial ports are installed on your system.\n"
     "Dazov will continue, but may not work correctly.";
 constexpr char kWaitingForSave[] = "Waiting for the Spectrum to SAVE *\"b\" (Esc stops waiting)";
-constexpr char kCloseDuringSend[] =
+constexpr char kCloseDuringTransfer[] =
     "A transfer with the Spectrum is running.\nCancel it and close the window?";
 
 QString FileNameOf(const std::string& path) {
@@ -65,7 +64,7 @@ TFormMain::TFormMain(TTransferState& state, ISerialLink& link, TPortLister listP
       link_(link),
       dialogs_(dialogs),
       boxes_(boxes),
-      log_(*this, clock),
+      log_(view_, clock),
       conversions_(conversions),
       context_{state, log_, link, std::move(conversions)} {
     CreateControls(std::move(listPorts));
@@ -75,7 +74,12 @@ TFormMain::TFormMain(TTransferState& state, ISerialLink& link, TPortLister listP
     Handle([this] { FormCreate(); });
 }
 
-TFormMain::~TFormMain() = default;
+TFormMain::~TFormMain() {
+    // The port belongs to the transfers' thread: it is closed there, after the transfer
+    // that may still run has stopped.
+    if (cancel_) cancel_->Cancel();
+    runner_.RunAndWait([this] { link_.Close(); });
+}
 
 void TFormMain::ConnectEvents() {
     connect(CmdGetFile, &QToolButton::clicked, this,
@@ -115,8 +119,11 @@ TLineSettings TFormMain::LineSettings() const {
 }
 
 void TFormMain::CmdGetFileClick() {
-    // Pressed again while the Spectrum has sent nothing yet, it stops waiting.
-    if (StopWaitingReceive(context_) || Busy()) return;
+    if (TransferRunning()) {
+        // Pressed again while the Spectrum has sent nothing yet, it stops waiting.
+        if (running_ == TRunning::Receive) cancel_->StopWaiting();
+        return;
+    }
     const std::optional<std::string> path = dialogs_.AskSaveFileName(this);
     if (!path) return;
     // A tape image may instead gather the block: it is received beside it, then added.
@@ -144,8 +151,15 @@ void TFormMain::CmdGetFileClick() {
     }
     ListBox1->setFocus();
     if (IsCartridgeImagePath(*path)) return GetCartridge(*path);
-    StartReceive(context_, LineSettings(), receiveInto, shownAs);
-    log_.LogMessage(kWaitingForSave, true);
+    const TLineSettings settings = LineSettings();
+    RunTransfer(TRunning::Receive, [this, settings, receiveInto, shownAs](TCancelToken& cancel) {
+        StartReceive(context_, settings, receiveInto, shownAs);
+        log_.LogMessage(kWaitingForSave, true);
+        const TReceiveOutcome outcome =
+            ReceiveBlock(context_, static_cast<std::size_t>(settings.bufferSize), cancel);
+        // The window is closing: what came stays on disk.
+        if (outcome.end == TReceiveEnd::Stopped) AbortReceive(context_, "Get File stopped");
+    });
 }
 
 // A whole cartridge is read through a reader sent to the Spectrum, in batches over minutes:
@@ -157,15 +171,19 @@ void TFormMain::GetCartridge(const std::string& path) {
                             "The progress bar shows the sectors read cleanly of those seen.")
                              .arg(*drive)
                              .arg(FileNameOf(path));
-    RunLiveSend(tr("Reading a cartridge"), text, [&](ISendControl& control) {
-        const TCartridgeOutcome outcome =
-            ReadCartridge(context_, LineSettings(), *drive, path, control, kReaderSilence);
-        for (const std::string& line : CartridgeReport(outcome)) log_.LogMessage(line, true);
-    });
+    const TLineSettings settings = LineSettings();
+    RunLiveSend(tr("Reading a cartridge"), text,
+                [this, settings, drive = *drive, path](TCancelToken& cancel) {
+                    const TCartridgeOutcome outcome =
+                        ReadCartridge(context_, settings, drive, path, cancel, kReaderSilence);
+                    for (const std::string& line : CartridgeReport(outcome)) {
+                        log_.LogMessage(line, true);
+                    }
+                });
 }
 
 void TFormMain::CmdPutFileClick() {
-    if (Busy()) return;
+    if (TransferRunning()) return;
     const std::optional<std::string> path = dialogs_.AskOpenFileName(this);
     if (!path) return;
     ListBox1->setFocus();
@@ -179,9 +197,10 @@ void TFormMain::CmdPutFileClick() {
     if (!SendWithoutBlockHeaderAgreed(*path)) return;
     const bool autoload = ChkAutoLoader->isChecked();
     const QString text = tr("Sending %1 to the Spectrum.").arg(FileNameOf(*path));
-    RunLiveSend(tr("Sending"), text, [&](ISendControl& control) {
-        SendFile(context_, LineSettings(), *path, autoload, control);
-    });
+    RunLiveSend(tr("Sending"), text,
+                [this, settings = LineSettings(), path = *path, autoload](TCancelToken& cancel) {
+                    SendFile(context_, settings, path, autoload, cancel);
+                });
 }
 
 // A file that LOAD *"b" cannot load may still be meant for a program of the user's own
@@ -205,10 +224,11 @@ void TFormMain::PutTape(const std::string& path) {
     const QString text = tr("Sending %1 to the Spectrum.\n"
                             "The activity log shows each block as it goes.")
                              .arg(FileNameOf(path));
-    RunLiveSend(tr("Sending"), text, [&](ISendControl& control) {
-        const TTapeSendPlan plan = PlanTapeSend(rows, choice);
-        SendBlocks(context_, LineSettings(), path, plan.notes, plan.blocks, control);
-    });
+    RunLiveSend(tr("Sending"), text,
+                [this, settings = LineSettings(), path, rows, choice](TCancelToken& cancel) {
+                    const TTapeSendPlan plan = PlanTapeSend(rows, choice);
+                    SendBlocks(context_, settings, path, plan.notes, plan.blocks, cancel);
+                });
 }
 
 // A machine snapshot is shown with its screen and summary before it goes; its load takes
@@ -226,35 +246,41 @@ void TFormMain::PutMachineSnapshot(const std::string& path) {
     const bool fast = dialog.Fast();
     const TSnapshotLoad& load = fast ? fastLoad : romPaceLoad;
     const std::vector<std::string>& summary = fast ? fastSummary : romPaceSummary;
+    const TLineSettings settings = LineSettings();
     const QString text = tr("Sending %1 to the Spectrum.\n"
                             "The activity log shows the bootstrap, the loader and its data.")
                              .arg(FileNameOf(path));
-    RunLiveSend(tr("Sending"), text, [&](ISendControl& control) {
-        SendSnapshotLoad(context_, LineSettings(), path, summary, load, control);
+    RunLiveSend(tr("Sending"), text, [this, settings, path, summary, load](TCancelToken& cancel) {
+        SendSnapshotLoad(context_, settings, path, summary, load, cancel);
     });
 }
 
-void TFormMain::RunLiveSend(const QString& title, const QString& text,
-                            const std::function<void(ISendControl&)>& send) {
-    TEventLoopSendControl control;
-    {
-        TSendProgressDialog progress(this, title, text, control);
-        progress.show();
-        liveSend_ = &control;
-        closeAfterSend_ = false;
-        struct TLiveSendEnd {
-            TFormMain& form;
-            ~TLiveSendEnd() { form.liveSend_ = nullptr; }
-        } liveSendEnd{*this};
-        send(control);
-    }
-    // The user asked to close while the send ran; it has ended now.
-    if (closeAfterSend_) close();
+void TFormMain::RunTransfer(TRunning kind, TJob job) {
+    running_ = kind;
+    closeAfterTransfer_ = false;
+    cancel_ = std::make_shared<TCancelToken>();
+    CmdGetFile->setEnabled(false);
+    CmdPutFile->setEnabled(false);
+    runner_.Start([job = std::move(job), cancel = cancel_] { job(*cancel); },
+                  [this](const std::exception_ptr& error) { EndTransfer(error); });
 }
 
-// A cartridge read holds the port between its send and its batches, with no block open.
-bool TFormMain::Busy() const {
-    return state_.Busy() || liveSend_ != nullptr;
+void TFormMain::RunLiveSend(const QString& title, const QString& text, TJob send) {
+    RunTransfer(TRunning::Send, std::move(send));
+    progress_ = new TSendProgressDialog(this, title, text, *cancel_);
+    progress_->show();
+}
+
+void TFormMain::EndTransfer(const std::exception_ptr& error) {
+    delete progress_;
+    running_ = TRunning::Nothing;
+    cancel_.reset();
+    CmdGetFile->setEnabled(true);
+    CmdPutFile->setEnabled(true);
+    if (error) Handle([&error] { std::rethrow_exception(error); });
+    emit TransferEnded();
+    // The user asked to close while the transfer ran; it has ended now.
+    if (closeAfterTransfer_) close();
 }
 
 void TFormMain::CmdExitClick() {
@@ -262,8 +288,8 @@ void TFormMain::CmdExitClick() {
 }
 
 void TFormMain::ComboBox1Change() {
-    if (liveSend_ != nullptr) return;
-    ClosePortIfIdle(state_, link_);
+    if (TransferRunning()) return;
+    runner_.RunAndWait([this] { ClosePortIfIdle(state_, link_); });
 }
 
 void TFormMain::FormKeyUp(int key) {
@@ -278,7 +304,7 @@ void TFormMain::FormKeyUp(int key) {
             CmdExitClick();
             break;
         case Qt::Key_Escape:
-            StopWaitingReceive(context_);
+            if (running_ == TRunning::Receive) cancel_->StopWaiting();
             break;
         default:
             break;
@@ -287,7 +313,7 @@ void TFormMain::FormKeyUp(int key) {
 
 void TFormMain::ListBox1DblClick(int row) {
     // A preview must never take time from a send.
-    if (state_.sending || row < 0 || row >= ListBox1->count()) return;
+    if (running_ == TRunning::Send || row < 0 || row >= ListBox1->count()) return;
     const std::string path = LogLineMessage(ListBox1->item(row)->text().toStdString());
     std::optional<std::vector<std::uint8_t>> screen = FindScreenInFile(path);
     if (!screen) return;
@@ -296,16 +322,16 @@ void TFormMain::ListBox1DblClick(int row) {
 }
 
 void TFormMain::FormClose() {
-    ClosePortIfIdle(state_, link_);
+    runner_.RunAndWait([this] { ClosePortIfIdle(state_, link_); });
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
-    if (liveSend_ != nullptr) {
-        // The send runs beneath this event; the window closes once it has ended.
+    if (TransferRunning()) {
+        // The window closes once the transfer has ended.
         event->ignore();
-        if (boxes_.AskYesNo(this, kApplicationTitle, kCloseDuringSend, TDefaultAnswer::Yes)) {
-            closeAfterSend_ = true;
-            liveSend_->Cancel();
+        if (boxes_.AskYesNo(this, kApplicationTitle, kCloseDuringTransfer, TDefaultAnswer::Yes)) {
+            closeAfterTransfer_ = true;
+            cancel_->Cancel();
         }
         return;
     }
@@ -335,15 +361,6 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
     }
     // The key is never consumed: the focused control still receives it.
     return QWidget::eventFilter(watched, event);
-}
-
-void TFormMain::PortRxChar(qint64 count) {
-    Handle(
-        [this, count] { ::PortRxChar(context_, count > 0 ? static_cast<std::size_t>(count) : 0); });
-}
-
-void TFormMain::PortFailed(const QString& message) {
-    Handle([this, &message] { AbortReceive(context_, message.toStdString()); });
 }
 
 void TFormMain::AppendLogLine(const std::string& line, bool select) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <optional>
+#include <thread>
 
 #include "byte_streams.h"
-#include "event_loop.h"
+#include "cancel_token.h"
 #include "fakes.h"
 #include "pty_peer.h"
 #include "qt_serial_link.h"
@@ -19,17 +21,12 @@ Bytes Block(const Bytes& header, std::size_t length) {
     return Concat({header, PatternBytes(length, 13, 5)});
 }
 
-// The real engine and link over a pseudo-terminal whose master plays the Spectrum, wired
-// as the window wires them.
+// The real engine and link over a pseudo-terminal whose master plays the Spectrum, run as
+// the window's transfers run them.
 class TransferOverPtyTest : public ::testing::Test {
   protected:
-    TransferOverPtyTest() {
-        QObject::connect(&link, &TQtSerialLink::BytesArrived, [this](qint64 count) {
-            PortRxChar(context, static_cast<std::size_t>(count));
-        });
-        QObject::connect(&link, &TQtSerialLink::PortFailed, [this](const QString& message) {
-            AbortReceive(context, message.toStdString());
-        });
+    TReceiveOutcome Receive(std::optional<std::chrono::milliseconds> quiet = 20s) {
+        return ReceiveBlock(context, 4096, uninterrupted, TAfterBlock::Drop, quiet);
     }
 
     // Sends the file while the Spectrum end reads; returns what it got.
@@ -51,7 +48,7 @@ class TransferOverPtyTest : public ::testing::Test {
     TTransferState state;
     TQtSerialLink link;
     TTransferContext context{state, log, link, {}};
-    TUninterruptedSend uninterrupted;
+    TCancelToken uninterrupted;
     TLineSettings settings{peer.PortPath(), 19200, 4096};
 };
 
@@ -71,16 +68,24 @@ TEST_F(TransferOverPtyTest, ReceivesEachBlockKindDeliveredInOddChunks) {
         const std::string path = dir.Path(std::string(c.kind) + ".snp");
         StartReceive(context, settings, path);
         ASSERT_TRUE(state.receiving) << c.kind;
-        std::size_t offset = 0;
-        for (std::size_t i = 0; offset < c.stream.size(); ++i) {
-            const std::size_t size =
-                std::min(chunks[i % std::size(chunks)], c.stream.size() - offset);
-            peer.Write({c.stream.begin() + static_cast<long>(offset),
-                        c.stream.begin() + static_cast<long>(offset + size)});
-            offset += size;
-            RunEventsFor(1ms);
-        }
-        ASSERT_TRUE(RunEventsUntil([&] { return !state.receiving; })) << c.kind;
+        auto spectrum = std::async(std::launch::async, [&] {
+            std::size_t offset = 0;
+            for (std::size_t i = 0; offset < c.stream.size(); ++i) {
+                const std::size_t size =
+                    std::min(chunks[i % std::size(chunks)], c.stream.size() - offset);
+                peer.Write({c.stream.begin() + static_cast<long>(offset),
+                            c.stream.begin() + static_cast<long>(offset + size)});
+                offset += size;
+                std::this_thread::sleep_for(1ms);
+            }
+        });
+        const TReceiveOutcome outcome = Receive();
+        spectrum.get();
+        ASSERT_EQ(outcome.end, TReceiveEnd::Completed) << c.kind;
+        EXPECT_EQ(outcome.path, path);
+        EXPECT_EQ(Bytes(outcome.header.bytes.begin(), outcome.header.bytes.end()),
+                  Bytes(c.stream.begin(), c.stream.begin() + TBlockHeader::kSize))
+            << c.kind;
         EXPECT_EQ(ReadBytes(path), c.stream) << c.kind;
         EXPECT_EQ(view.Messages()[1], "Initializing " + peer.PortPath());
         EXPECT_EQ(view.percent, "100%") << c.kind;
@@ -96,9 +101,13 @@ TEST_F(TransferOverPtyTest, APeerThatVanishesEndsTheReceiveKeepingItsBytes) {
     StartReceive(context, settings, path);
     const Bytes sent(stream.begin(), stream.begin() + 100);
     peer.Write(sent);
-    ASSERT_TRUE(RunEventsUntil([&] { return state.byteCount == 100; }));
+    ASSERT_EQ(Receive(300ms).end, TReceiveEnd::Quiet);
+    ASSERT_EQ(state.byteCount, 100);
     peer.Vanish();
-    ASSERT_TRUE(RunEventsUntil([&] { return !state.receiving; }));
+    const TReceiveOutcome outcome = Receive();
+    EXPECT_EQ(outcome.end, TReceiveEnd::Failed);
+    EXPECT_EQ(outcome.failure, "ReadFile function failed (win error code: 5)");
+    EXPECT_FALSE(state.receiving);
     EXPECT_EQ(view.Messages().back(), "ReadFile function failed (win error code: 5)");
     EXPECT_FALSE(state.transferFile.IsOpen());
     EXPECT_EQ(ReadBytes(path), sent);

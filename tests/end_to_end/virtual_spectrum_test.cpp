@@ -2,7 +2,7 @@
 
 #include "block_send.h"
 #include "byte_streams.h"
-#include "event_loop.h"
+#include "cancel_token.h"
 #include "external_tools.h"
 #include "fakes.h"
 #include "qt_serial_link.h"
@@ -22,12 +22,6 @@ using namespace std::chrono_literals;
 // user would try the program without a Spectrum.
 class VirtualSpectrumTest : public ::testing::Test {
   protected:
-    VirtualSpectrumTest() {
-        QObject::connect(&link, &TQtSerialLink::BytesArrived, [this](qint64 count) {
-            PortRxChar(context, static_cast<std::size_t>(count));
-        });
-    }
-
     // Gets one block that the virtual Spectrum saves with the given source options.
     void GetFile(const std::vector<std::string>& source, const std::string& saveAs) {
         std::vector<std::string> args{"save",    "--link", linkPath,    "--chunk", "37",
@@ -36,7 +30,8 @@ class VirtualSpectrumTest : public ::testing::Test {
         TVirtualSpectrumProcess spectrum(args);
         ASSERT_TRUE(spectrum.WaitForLink(linkPath, 10s)) << spectrum.Err();
         StartReceive(context, settings, dir.Path(saveAs));
-        ASSERT_TRUE(RunEventsUntil([&] { return !state.receiving; }))
+        EXPECT_EQ(ReceiveBlock(context, 4096, uninterrupted, TAfterBlock::Drop, 20s).end,
+                  TReceiveEnd::Completed)
             << state.byteCount
             << " bytes came; the log: " << testing::PrintToString(view.Messages())
             << "\nthe virtual Spectrum said: " << spectrum.Err();
@@ -53,7 +48,7 @@ class VirtualSpectrumTest : public ::testing::Test {
     TTransferState state;
     TQtSerialLink link;
     TTransferContext context{state, log, link, StandardConversions()};
-    TUninterruptedSend uninterrupted;
+    TCancelToken uninterrupted;
 };
 
 TEST_F(VirtualSpectrumTest, GetsACodeBlockAsASnapshot) {

@@ -33,6 +33,7 @@ Bytes Wire(const std::vector<TOutgoingBlock>& blocks) {
 struct TStopWhen : ISendControl {
     explicit TStopWhen(std::function<bool(int)> stop) : stop_(std::move(stop)) {}
     bool KeepGoing() override { return !stop_(++asked); }
+    bool Pause(std::chrono::milliseconds) override { return KeepGoing(); }
     int asked = 0;
 
   private:

@@ -337,6 +337,75 @@ TEST_F(ReceiveTest, StepReportsTheBytesTakenAndTheBlockEnd) {
 
 namespace {
 
+// The receive as a job: it waits on the port and takes each batch as an event until the
+// block ends, and says how it ended, with the block's header and the file written.
+TEST_F(ReceiveTest, ReceiveBlockRunsToTheBlocksEndAndLeavesOrKeepsWhatFollows) {
+    const Bytes stream = Stream(3, 300, 32768);
+    const Bytes next{1, 2, 3, 4, 5};
+    for (const TAfterBlock after : {TAfterBlock::Drop, TAfterBlock::Keep}) {
+        const std::string path = dir.Path(after == TAfterBlock::Drop ? "drop.snp" : "keep.snp");
+        f.link.incoming.clear();
+        f.link.Deliver(Concat({stream, next}));
+        StartReceive(context, settings, path);
+        TCancelToken cancel;
+        const TReceiveOutcome outcome = ReceiveBlock(context, 7, cancel, after);
+        EXPECT_EQ(outcome.end, TReceiveEnd::Completed);
+        EXPECT_EQ(outcome.path, path);
+        EXPECT_EQ(outcome.header.Length(), 300);
+        EXPECT_EQ(outcome.header.Start(), 32768);
+        EXPECT_EQ(outcome.byteCount, 309);
+        EXPECT_EQ(ReadBytes(path), stream);
+        EXPECT_FALSE(state.receiving);
+        EXPECT_TRUE(f.link.open) << "the port stays open for the next receive";
+        // In events of 7 bytes the last of the block (309 = 44 * 7 + 1) comes with the 5
+        // that follow, which are dropped with it unless kept.
+        const Bytes left(f.link.incoming.begin(), f.link.incoming.end());
+        EXPECT_EQ(left, after == TAfterBlock::Keep ? next : Bytes{});
+    }
+}
+
+TEST_F(ReceiveTest, ReceiveBlockStopsAsAskedOrWhenTheLineIsQuiet) {
+    using namespace std::chrono_literals;
+    enum class Ask { Nothing, StopWaiting, Cancel };
+    const struct {
+        const char* name;
+        Bytes before;  // what has come when the receive is asked
+        Ask ask;
+        TReceiveEnd end;
+        bool receiving;  // still open afterwards, for the caller to end
+        std::string lastLine;
+    } cases[] = {
+        {"stop waiting", {}, Ask::StopWaiting, TReceiveEnd::Stopped, false, "Get File stopped"},
+        {"stop waiting after bytes", {3, 0}, Ask::StopWaiting, TReceiveEnd::Quiet, true, ""},
+        {"cancel", {3, 0}, Ask::Cancel, TReceiveEnd::Stopped, true, ""},
+        {"quiet", {}, Ask::Nothing, TReceiveEnd::Quiet, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.Path(std::string(c.name) + ".snp");
+        f.link.Deliver(c.before);
+        StartReceive(context, settings, path);
+        TCancelToken cancel;
+        // What came before the question is taken first.
+        if (!c.before.empty()) {
+            EXPECT_EQ(ReceiveBlock(context, 4096, cancel, TAfterBlock::Drop, 0ms).end,
+                      TReceiveEnd::Quiet);
+        }
+        if (c.ask == Ask::StopWaiting) cancel.StopWaiting();
+        if (c.ask == Ask::Cancel) cancel.Cancel();
+        const TReceiveOutcome outcome =
+            ReceiveBlock(context, 4096, cancel, TAfterBlock::Drop, 20ms);
+        EXPECT_EQ(outcome.end, c.end);
+        EXPECT_EQ(outcome.byteCount, static_cast<std::int32_t>(c.before.size()));
+        EXPECT_EQ(state.receiving, c.receiving);
+        if (!c.lastLine.empty()) {
+            EXPECT_EQ(f.view.Messages().back(), c.lastLine);
+        }
+        EXPECT_EQ(std::filesystem::exists(path), c.receiving) << "the folder as it was";
+        AbortReceive(context, "ended by the test");
+    }
+}
+
 TEST(PortRules, ClosePortOnlyWhenIdle) {
     TTransferState state;
     TFakeLink link;

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "byte_streams.h"
+#include "cancel_token.h"
 #include "fakes.h"
 #include "temp_dir.h"
 
@@ -26,7 +27,7 @@ class SendTest : public ::testing::Test {
     TEngineFixture f;
     TTransferState& state = f.state;
     TTransferContext& context = f.context;
-    TUninterruptedSend& uninterrupted = f.uninterrupted;
+    TCancelToken& uninterrupted = f.uninterrupted;
     TLineSettings settings{"ttyUSB0", 9600, 8192};
     TTempDir dir;
 
@@ -211,6 +212,7 @@ TEST_F(SendTest, AStoppingControlCancelsTheSend) {
         int left;
         explicit TStopAfter(int calls) : left(calls) {}
         bool KeepGoing() override { return left-- > 0; }
+        bool Pause(std::chrono::milliseconds) override { return KeepGoing(); }
     };
     for (int calls : {0, 5, 60}) {
         f.link.written.clear();

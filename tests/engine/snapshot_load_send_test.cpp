@@ -97,6 +97,7 @@ TEST_F(SnapshotLoadSend, CancelDuringAStretchEndsTheSend) {
       public:
         explicit TCancelWhenFast(const TFakeLink& link) : link_(link) {}
         bool KeepGoing() override { return link_.speeds.size() % 2 == 0; }
+        bool Pause(std::chrono::milliseconds) override { return KeepGoing(); }
 
       private:
         const TFakeLink& link_;

@@ -10,8 +10,8 @@
 
 #include "byte_streams.h"
 #include "byte_write.h"
+#include "cancel_token.h"
 #include "errors.h"
-#include "event_loop.h"
 #include "pty_peer.h"
 #include "temp_dir.h"
 #include "unseen_capacity.h"
@@ -20,30 +20,24 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A link on a fresh pseudo-terminal that records every announcement and failure.
+// A link on a fresh pseudo-terminal, read as a receive reads it: a wait, then what is there.
 class QtSerialLinkTest : public ::testing::Test {
   protected:
-    QtSerialLinkTest() {
-        QObject::connect(&link, &TQtSerialLink::BytesArrived, [this](qint64 count) {
-            announcements.push_back(count);
-            if (onArrival) onArrival(count);
-        });
-        QObject::connect(&link, &TQtSerialLink::PortFailed, [this](const QString& message) {
-            failures.push_back(message.toStdString());
-        });
-    }
-
     TLineSettings Settings(int baudRate = 19200, int bufferSize = 4096) const {
         return {peer.PortPath(), baudRate, bufferSize};
     }
 
-    // A slot that reads every byte announced into received.
-    void ReadEverything() {
-        onArrival = [this](qint64 count) {
-            Bytes chunk(static_cast<std::size_t>(count));
-            ASSERT_EQ(link.Read(chunk.data(), chunk.size()), chunk.size());
+    // Waits and reads until count bytes have come into received, or 5 s have passed; the
+    // size of each read is kept in reads.
+    void ReadUntil(std::size_t count) {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (received.size() < count && std::chrono::steady_clock::now() < deadline) {
+            if (!link.AwaitInput(50ms)) continue;
+            Bytes chunk(8192);
+            chunk.resize(link.Read(chunk.data(), chunk.size()));
+            reads.push_back(chunk.size());
             received.insert(received.end(), chunk.begin(), chunk.end());
-        };
+        }
     }
 
     termios LineSettings() const {
@@ -71,10 +65,8 @@ class QtSerialLinkTest : public ::testing::Test {
 
     TPtyPeer peer;
     TQtSerialLink link;
-    TUninterruptedSend uninterrupted;
-    std::vector<qint64> announcements;
-    std::vector<std::string> failures;
-    std::function<void(qint64)> onArrival;
+    TCancelToken uninterrupted;
+    std::vector<std::size_t> reads;
     Bytes received;
 };
 
@@ -101,13 +93,12 @@ TEST_F(QtSerialLinkTest, OpenAppliesTheLineSettings) {
 TEST_F(QtSerialLinkTest, OpeningTheOpenPortAppliesNewSettingsAndKeepsQueuedBytes) {
     link.Open(Settings(9600));
     peer.Write({1, 2, 3});
-    ASSERT_TRUE(RunEventsUntil([&] { return !announcements.empty(); }));
+    ASSERT_TRUE(link.AwaitInput(5s));
 
     link.Open(Settings(19200));
     EXPECT_EQ(cfgetospeed(&static_cast<const termios&>(LineSettings())), B19200);
-    // The bytes still waiting are announced again for the transfer that opened the port.
-    ReadEverything();
-    ASSERT_TRUE(RunEventsUntil([&] { return received.size() == 3; }));
+    // The bytes still waiting are there for the transfer that opened the port.
+    ReadUntil(3);
     EXPECT_EQ(received, (Bytes{1, 2, 3}));
 }
 
@@ -115,18 +106,16 @@ TEST_F(QtSerialLinkTest, ANewPortNameMovesTheOpenPort) {
     TPtyPeer other;
     link.Open(Settings());
     link.Open({other.PortPath(), 19200, 4096});
-    ReadEverything();
     peer.Write({0xAA});
     other.Write({0xBB});
-    ASSERT_TRUE(RunEventsUntil([&] { return !received.empty(); }));
-    RunEventsFor(100ms);
+    ReadUntil(1);
+    EXPECT_FALSE(link.AwaitInput(100ms));
     EXPECT_EQ(received, (Bytes{0xBB}));
 }
 
 TEST_F(QtSerialLinkTest, BytesArriveInOrderWhateverTheChunks) {
     const Bytes sent = PatternBytes(5000, 31, 7);
     link.Open(Settings());
-    ReadEverything();
     const std::size_t chunks[] = {1, 2, 7, 333, 1, 4095, 13};
     std::size_t offset = 0;
     for (std::size_t i = 0; offset < sent.size(); ++i) {
@@ -134,21 +123,25 @@ TEST_F(QtSerialLinkTest, BytesArriveInOrderWhateverTheChunks) {
         peer.Write({sent.begin() + static_cast<long>(offset),
                     sent.begin() + static_cast<long>(offset + size)});
         offset += size;
-        if (i % 2 == 0) RunEventsFor(2ms);
+        if (i % 2 == 0) ReadUntil(received.size() + 1);
     }
-    ASSERT_TRUE(RunEventsUntil([&] { return received.size() >= sent.size(); }));
+    ReadUntil(sent.size());
     EXPECT_EQ(received, sent);
-    for (const qint64 count : announcements) EXPECT_GT(count, 0);
+    for (const std::size_t count : reads) EXPECT_GT(count, 0u);
 }
 
-TEST_F(QtSerialLinkTest, ReadReturnsAtOnceWithWhatIsQueued) {
+TEST_F(QtSerialLinkTest, ReadReturnsAtOnceWithWhatIsQueuedAndTheWaitEndsAtItsLimit) {
     link.Open(Settings());
     Bytes buffer(100);
     EXPECT_EQ(link.Read(buffer.data(), buffer.size()), 0u);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(link.AwaitInput(100ms));
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 100ms);
     peer.Write({5, 6, 7, 8});
-    ASSERT_TRUE(RunEventsUntil([&] { return !announcements.empty(); }));
-    EXPECT_EQ(announcements.front(), 4);
-    EXPECT_EQ(link.Read(buffer.data(), 3), 3u);
+    ASSERT_TRUE(link.AwaitInput(5s));
+    ASSERT_EQ(link.Read(buffer.data(), 3), 3u);
+    // Bytes left unread are still there for the next wait, which ends at once.
+    ASSERT_TRUE(link.AwaitInput(5s));
     EXPECT_EQ(link.Read(buffer.data() + 3, buffer.size()), 1u);
     EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 4), (Bytes{5, 6, 7, 8}));
 }
@@ -157,50 +150,9 @@ TEST_F(QtSerialLinkTest, AFullBufferStopsReadingUntilItIsEmptied) {
     const Bytes sent = PatternBytes(2000, 31, 7);
     link.Open(Settings(19200, 513));  // odd sizes round down to even
     peer.Write(sent);
-    ASSERT_TRUE(
-        RunEventsUntil([&] { return !announcements.empty() && announcements.back() == 512; }));
-    RunEventsFor(100ms);
-    EXPECT_EQ(announcements.back(), 512);
-
-    ReadEverything();
-    Bytes first(512);
-    ASSERT_EQ(link.Read(first.data(), first.size()), 512u);
-    received = first;
-    ASSERT_TRUE(RunEventsUntil([&] { return received.size() == sent.size(); }));
+    ReadUntil(sent.size());
     EXPECT_EQ(received, sent);
-    for (const qint64 count : announcements) EXPECT_LE(count, 512);
-}
-
-TEST_F(QtSerialLinkTest, BytesThatArriveWhileTheSlotRunsAreAnnouncedAfterIt) {
-    link.Open(Settings());
-    bool inSlot = false;
-    bool overlapped = false;
-    onArrival = [&](qint64 count) {
-        overlapped = overlapped || inSlot;
-        inSlot = true;
-        Bytes chunk(static_cast<std::size_t>(count));
-        received.resize(received.size() + link.Read(chunk.data(), chunk.size()));
-        if (announcements.size() == 1) {
-            // The port takes these in while this slot still runs.
-            peer.Write({4, 5, 6});
-            RunEventsFor(100ms);
-        }
-        inSlot = false;
-    };
-    peer.Write({1, 2, 3});
-    ASSERT_TRUE(RunEventsUntil([&] { return received.size() == 6; }));
-    EXPECT_FALSE(overlapped);
-    EXPECT_EQ(announcements, (std::vector<qint64>{3, 3}));
-}
-
-TEST_F(QtSerialLinkTest, BytesLeftUnreadAreNotAnnouncedAgainUntilMoreArrive) {
-    link.Open(Settings());
-    peer.Write({1, 2});
-    RunEventsFor(200ms);
-    EXPECT_EQ(announcements, (std::vector<qint64>{2}));
-    peer.Write({3});
-    ASSERT_TRUE(RunEventsUntil([&] { return announcements.size() == 2; }));
-    EXPECT_EQ(announcements.back(), 3);
+    for (const std::size_t count : reads) EXPECT_LE(count, 512u);
 }
 
 // What a port may hold after saying its bytes have gone: a chip's FIFO and the byte the
@@ -259,6 +211,7 @@ TEST_F(QtSerialLinkTest, AByteWithoutATimeLimitWaitsAndIsWrittenOnce) {
     const std::size_t taken = FillUntilRefused();
     struct TPeerReadsLater : ISendControl {
         explicit TPeerReadsLater(TPtyPeer& p) : peer(p) {}
+        bool Pause(std::chrono::milliseconds) override { return KeepGoing(); }
         bool KeepGoing() override {
             // Well past the usual time-out, the peer starts reading.
             if (++steps >= 30) Take(peer.Read(65536, 10ms));
@@ -284,6 +237,7 @@ TEST_F(QtSerialLinkTest, AWaitingByteStoppedByTheControlIsDiscarded) {
     struct TStopAfterThree : ISendControl {
         int steps = 0;
         bool KeepGoing() override { return ++steps < 3; }
+        bool Pause(std::chrono::milliseconds) override { return KeepGoing(); }
     } stop;
     EXPECT_EQ(WriteWithoutLimit(stop, 0x44), TByteResult::Stopped);
     EXPECT_EQ(stop.steps, 3);
@@ -357,17 +311,20 @@ TEST_F(QtSerialLinkTest, ClosedLinkRefusesReadsAndWrites) {
     EXPECT_FALSE(link.IsOpen());
 }
 
-TEST_F(QtSerialLinkTest, APeerThatVanishesFailsThePortOnce) {
+TEST_F(QtSerialLinkTest, APeerThatVanishesFailsTheWaitAndClosesThePort) {
     link.Open(Settings());
     peer.Write({1, 2, 3});
-    ASSERT_TRUE(RunEventsUntil([&] { return !announcements.empty(); }));
-    ReadEverything();
+    ASSERT_TRUE(link.AwaitInput(5s));
     peer.Vanish();
-    ASSERT_TRUE(RunEventsUntil([&] { return !failures.empty(); }));
-    RunEventsFor(100ms);
-    EXPECT_EQ(failures, (std::vector<std::string>{"ReadFile function failed (win error code: 5)"}));
-    // Bytes taken in before the failure still reach the slot first.
+    // Bytes taken in before the failure are still read first.
+    ReadUntil(3);
     EXPECT_EQ(received, (Bytes{1, 2, 3}));
+    try {
+        link.AwaitInput(5s);
+        ADD_FAILURE() << "the wait did not fail";
+    } catch (const TransferError& error) {
+        EXPECT_EQ(std::string(error.what()), "ReadFile function failed (win error code: 5)");
+    }
     EXPECT_FALSE(link.IsOpen());
     std::uint8_t byte = 0;
     EXPECT_THROW(Write(byte), TransferError);

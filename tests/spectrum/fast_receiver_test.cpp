@@ -11,6 +11,7 @@
 #include <ostream>
 #include <set>
 
+#include "cancel_token.h"
 #include "fast_send.h"
 #include "z80_port.h"
 
@@ -159,7 +160,7 @@ TEST_P(FastReceiver, EveryBlockArrivesOrIsSentAgainAndNoneIsTakenWrong) {
     port.lostAnswers = c.lostAnswers;
 
     const std::vector<std::uint8_t> stream = Stream();
-    TUninterruptedSend uninterrupted;
+    TCancelToken uninterrupted;
     const TFastSendOutcome outcome = SendFast(port, stream, c.baud, uninterrupted);
 
     // The Spectrum ends where the PC does: all in, or the place the ROM's pace goes on from.

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "activity_log.h"
+#include "cancel_token.h"
 #include "clock.h"
-#include "send_control.h"
 #include "serial_link.h"
 #include "transfer_context.h"
 #include "transfer_view.h"
@@ -98,5 +98,5 @@ struct TEngineFixture {
     TActivityLog log{view, clock};
     TTransferState state;
     TTransferContext context{state, log, link, {}};
-    TUninterruptedSend uninterrupted;
+    TCancelToken uninterrupted;
 };

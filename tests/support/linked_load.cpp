@@ -1,5 +1,6 @@
 #include "linked_load.h"
 
+#include "cancel_token.h"
 #include "code_bootstrap.h"
 #include "snapshot_load_send.h"
 
@@ -23,6 +24,6 @@ std::size_t TLinkedLoad::BootstrapBytes(const TSnapshotLoad& load) {
 }
 
 TSendOutcome TLinkedLoad::Send() {
-    TUninterruptedSend control;
+    TCancelToken control;
     return SendSnapshotLoad(context, {"ttyUSB0", kRomBaud, 8192}, "game.z80", {}, load, control);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "block_send.h"
+#include "cancel_token.h"
 #include "fakes.h"
 #include "send.h"
 #include "temp_dir.h"
@@ -74,7 +75,7 @@ TModelSendResult SendOverLineModel(TAdapterClass adapter, int baud, TModelSend k
     TActivityLog log(view, clock);
     TTransferState state;
     TTransferContext context{state, log, line, {}};
-    TUninterruptedSend uninterrupted;
+    TCancelToken uninterrupted;
     if (blocks.empty()) {
         SendFile(context, settings, path, kind == TModelSend::ScreenBehindLoader, uninterrupted);
     } else {

@@ -52,17 +52,16 @@ class CartridgeWindowTest : public ::testing::Test {
 
 TEST_F(CartridgeWindowTest, GetFileReadsTheCartridgeInTheDriveAskedFor) {
     f.link.Deliver(ReaderOutput(cartridge, 2));
-    bool checked = false;
-    f.link.onWrite = [&] {
-        if (checked) return;
-        checked = true;
-        auto* progress = f.form->findChild<QWidget*>("SendProgress");
-        ASSERT_NE(progress, nullptr);
-        EXPECT_EQ(progress->windowTitle(), "Reading a cartridge");
-        f.form->CmdGetFileClick();  // refused while the read runs
-    };
+    TWriteHold hold(f.link);
     GetFile(dir.Path("window.mdr"), 2);
-    EXPECT_TRUE(checked);
+    ASSERT_TRUE(hold.WaitUntilHeld());
+    auto* progress = f.form->findChild<QWidget*>("SendProgress");
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->windowTitle(), "Reading a cartridge");
+    EXPECT_FALSE(f.Find<QWidget>("CmdGetFile")->isEnabled());
+    f.form->CmdGetFileClick();  // refused while the read runs
+    hold.Release();
+    f.WaitForTransferEnd();
     EXPECT_EQ(f.dialogs.saveAsked, 1);
     // The loader, then the reader for drive 2.
     const std::size_t readerAt = f.link.written.size() - reader::kCode.size();

@@ -22,9 +22,9 @@ class FormAddToTapeTest : public ::testing::Test {
         f.dialogs.saveAnswers.push_back(dir.Path(name));
         f.boxes.replaceAnswers = {answer};  // taken only if the file exists
         f.form->CmdGetFileClick();
+        f.Settle();
         if (!f.state.receiving) return;
-        f.link.Deliver(CodeStream(start, 100));
-        f.form->PortRxChar(static_cast<qint64>(f.link.incoming.size()));
+        f.Receive(CodeStream(start, 100), 1000);
     }
 
     TTempDir dir;

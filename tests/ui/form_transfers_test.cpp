@@ -68,18 +68,21 @@ class FormTransfersTest : public ::testing::Test {
     void StartGetFile(const std::string& name) {
         f.dialogs.saveAnswers.push_back(dir.Path(name));
         Click("CmdGetFile");
+        f.Settle();
         ASSERT_TRUE(f.state.receiving);
     }
 
-    // Hands the stream to the window in receive events of at most chunk bytes.
-    void Receive(const std::vector<std::uint8_t>& stream, std::size_t chunk) {
-        for (std::size_t offset = 0; offset < stream.size(); offset += chunk) {
-            const std::size_t size = std::min(chunk, stream.size() - offset);
-            f.link.Deliver({stream.begin() + static_cast<std::ptrdiff_t>(offset),
-                            stream.begin() + static_cast<std::ptrdiff_t>(offset + size)});
-            f.form->PortRxChar(static_cast<qint64>(size));
-        }
+    // Clicks Put File and waits for the send it starts, if any, to end.
+    void PutFile() {
+        Click("CmdPutFile");
+        f.WaitForTransferEnd();
     }
+
+    void Receive(const std::vector<std::uint8_t>& stream, std::size_t chunk) {
+        f.Receive(stream, chunk);
+    }
+
+    bool Enabled(const char* button) const { return f.Find<QWidget>(button)->isEnabled(); }
 
     int screenConversions = 0;
     TTempDir dir;
@@ -143,7 +146,7 @@ TEST_F(FormTransfersTest, CancellingTheDialogStartsNothing) {
     f.dialogs.saveAnswers.push_back(std::nullopt);
     f.dialogs.openAnswers.push_back(std::nullopt);
     Click("CmdGetFile");
-    Click("CmdPutFile");
+    PutFile();
     EXPECT_EQ(f.dialogs.saveAsked, 1);
     EXPECT_EQ(f.dialogs.openAsked, 1);
     EXPECT_TRUE(f.LogLines().empty());
@@ -154,18 +157,22 @@ TEST_F(FormTransfersTest, CancellingTheDialogStartsNothing) {
 TEST_F(FormTransfersTest, WhileReceivingGetFileAndPutFileAreRefusedByButtonAndKey) {
     StartGetFile("wait.snp");
     Receive({3}, 1);
+    EXPECT_FALSE(Enabled("CmdGetFile")) << "greyed while a transfer runs";
+    EXPECT_FALSE(Enabled("CmdPutFile"));
     Click("CmdGetFile");
     f.form->FormKeyUp(Qt::Key_Escape);
     Click("CmdPutFile");
     f.form->FormKeyUp(Qt::Key_F2);
     f.form->FormKeyUp(Qt::Key_F3);
+    f.Settle();
     EXPECT_EQ(f.dialogs.saveAsked, 1);
     EXPECT_EQ(f.dialogs.openAsked, 0);
     EXPECT_TRUE(f.state.receiving);
     EXPECT_EQ(f.link.opens, 1);
 }
 
-// Until the Spectrum sends its first byte, Esc or Get File again stops the wait.
+// Until the Spectrum sends its first byte, Esc or Get File again (F2: the button is greyed)
+// stops the wait.
 TEST_F(FormTransfersTest, EscOrGetFileAgainStopsAGetFileThatWaits) {
     const std::string older = dir.Path("older.snp");
     WriteBytes(older, {1, 2, 3});
@@ -173,11 +180,9 @@ TEST_F(FormTransfersTest, EscOrGetFileAgainStopsAGetFileThatWaits) {
         SCOPED_TRACE(byKey ? "Esc" : "Get File");
         for (const char* name : {"new.snp", "older.snp"}) {
             StartGetFile(name);
-            if (byKey) {
-                f.form->FormKeyUp(Qt::Key_Escape);
-            } else {
-                Click("CmdGetFile");
-            }
+            f.form->FormKeyUp(byKey ? Qt::Key_Escape : Qt::Key_F2);
+            f.WaitForTransferEnd();
+            EXPECT_TRUE(Enabled("CmdGetFile"));
             EXPECT_FALSE(f.state.receiving);
             EXPECT_FALSE(f.link.open);
             EXPECT_EQ(f.LogMessages().back(), "Get File stopped");
@@ -192,20 +197,22 @@ TEST_F(FormTransfersTest, WhileSendingEveryTransferStartAndPortCloseIsRefused) {
     const std::string path = dir.Path("code.snp");
     WriteBytes(path, CodeStream(32768, 20));
     f.dialogs.openAnswers.push_back(path);
-    bool acted = false;
-    std::vector<bool> portOpen;
-    f.link.onWrite = [&] {
-        if (acted) return;
-        acted = true;
-        f.form->CmdGetFileClick();
-        f.form->CmdPutFileClick();
-        f.form->ComboBox1Change();
-        portOpen.push_back(f.link.open);
-        f.form->close();
-        portOpen.push_back(f.link.open);
-    };
+    // The send holds at its first byte while the user acts in the window.
+    TWriteHold hold(f.link);
     Click("CmdPutFile");
-    EXPECT_TRUE(acted);
+    ASSERT_TRUE(hold.WaitUntilHeld());
+    EXPECT_FALSE(Enabled("CmdGetFile"));
+    EXPECT_FALSE(Enabled("CmdPutFile"));
+    f.form->CmdGetFileClick();
+    f.form->CmdPutFileClick();
+    f.form->ComboBox1Change();
+    std::vector<bool> portOpen;
+    portOpen.push_back(f.link.open);
+    f.form->close();
+    portOpen.push_back(f.link.open);
+    EXPECT_TRUE(f.form->isVisible()) << "the close was answered No";
+    hold.Release();
+    f.WaitForTransferEnd();
     EXPECT_EQ(f.dialogs.saveAsked, 0);
     EXPECT_EQ(f.dialogs.openAsked, 1);
     EXPECT_EQ(portOpen, std::vector<bool>({true, true}));
@@ -233,14 +240,36 @@ TEST_F(FormTransfersTest, ASpeedOrBufferChangeClosesAnIdlePortForTheNextTransfer
     EXPECT_FALSE(f.link.open);
 }
 
-TEST_F(FormTransfersTest, ClosingTheWindowClosesTheIdlePortButNotThePortOfAReceive) {
+// A close during a receive asks as during a send; Yes stops the receive, keeping what came,
+// and the window closes once it has stopped.
+TEST_F(FormTransfersTest, ClosingTheWindowAsksDuringAReceiveAndClosesTheIdlePort) {
+    const std::string path = dir.Path("block.snp");
     StartGetFile("block.snp");
+    const Bytes stream = CodeStream(32768, 100);
+    Receive({stream.begin(), stream.begin() + 20}, 20);
+    f.boxes.answers = {false};
     f.form->close();
-    EXPECT_FALSE(f.form->isVisible()) << "the close is never refused";
+    ASSERT_EQ(f.boxes.shown.size(), 1u);
+    EXPECT_EQ(f.boxes.shown[0].kind, "question");
+    EXPECT_EQ(f.boxes.shown[0].text,
+              "A transfer with the Spectrum is running.\nCancel it and close the window?");
+    f.Settle();
+    EXPECT_TRUE(f.form->isVisible());
+    EXPECT_TRUE(f.state.receiving);
     EXPECT_TRUE(f.link.open);
 
+    f.boxes.answers = {true};
+    f.form->close();
+    f.WaitForTransferEnd();
+    EXPECT_FALSE(f.form->isVisible());
+    EXPECT_FALSE(f.state.receiving);
+    EXPECT_EQ(ReadBytes(path), Bytes(stream.begin(), stream.begin() + 20));
+    EXPECT_FALSE(f.link.open);
+
     f.form->show();
+    StartGetFile("idle.snp");
     Receive(CodeStream(32768, 4), 100);
+    EXPECT_TRUE(f.link.open);
     Click("CmdExit");
     EXPECT_FALSE(f.form->isVisible());
     EXPECT_FALSE(f.link.open);
@@ -254,7 +283,7 @@ TEST_F(FormTransfersTest, PutFileSendsAScreenWithTheLoaderAheadAndReportsIt) {
     f.dialogs.openAnswers.push_back(path);
     Click("ChkAutoLoader");
     ASSERT_TRUE(f.Find<QCheckBox>("ChkAutoLoader")->isChecked());
-    Click("CmdPutFile");
+    PutFile();
 
     EXPECT_EQ(f.link.written, Concat({Bytes(CodeAutoloader.begin(), CodeAutoloader.end()),
                                       {0x03, 0x00, 0x1B, 0x00, 0x40, 0xFF, 0xFF, 0xFF, 0xFF},
@@ -282,7 +311,7 @@ TEST_F(FormTransfersTest, PutFileAsksBeforeSendingAFileWithoutABlockHeader) {
         f.boxes.shown.clear();
         f.boxes.answers = {answer};
         f.dialogs.openAnswers.push_back(path);
-        Click("CmdPutFile");
+        PutFile();
         ASSERT_EQ(f.boxes.shown.size(), 1u);
         EXPECT_EQ(f.boxes.shown[0].kind, "question");
         EXPECT_EQ(f.boxes.shown[0].ready, TDefaultAnswer::No);
@@ -299,7 +328,7 @@ TEST_F(FormTransfersTest, ASpectrumThatStopsTakingBytesEndsTheSendWithTransferEr
     WriteBytes(path, CodeStream(32768, 500));
     f.dialogs.openAnswers.push_back(path);
     f.link.acceptLimit = 100;
-    Click("CmdPutFile");
+    PutFile();
     const std::vector<std::string> messages = f.LogMessages();
     EXPECT_EQ(messages[messages.size() - 2], "Transfer Error");
     EXPECT_EQ(messages.back(),
@@ -336,6 +365,7 @@ TEST_F(FormTransfersTest, AFailedStartEndsInTheErrorBoxAndTheProgramGoesOn) {
         f.link.openError = c.openError;
         f.dialogs.saveAnswers.push_back(dir.Path(c.name));
         Click("CmdGetFile");
+        f.WaitForTransferEnd();
         ASSERT_EQ(f.boxes.shown.size(), 1u);
         const TRecordingBoxes::TBox& box = f.boxes.shown[0];
         EXPECT_EQ(box.kind, "error");
@@ -354,14 +384,14 @@ TEST_F(FormTransfersTest, AWriteTheSystemRefusesEndsTheSendAndShowsTheError) {
     WriteBytes(path, CodeStream(32768, 20));
     f.dialogs.openAnswers.push_back(path);
     f.link.writeError = "WriteFile function failed (win error code: 5)";
-    Click("CmdPutFile");
+    PutFile();
     ASSERT_EQ(f.boxes.shown.size(), 1u);
     EXPECT_EQ(f.boxes.shown[0].text, "WriteFile function failed (win error code: 5)");
     EXPECT_FALSE(f.state.sending);
     EXPECT_FALSE(f.link.open);
     f.link.writeError.clear();
     f.dialogs.openAnswers.push_back(path);
-    Click("CmdPutFile");
+    PutFile();
     EXPECT_EQ(f.link.written, CodeStream(32768, 20)) << "a later send works";
 }
 
@@ -370,12 +400,14 @@ TEST_F(FormTransfersTest, APortFailureEndsTheReceiveKeepingWhatArrived) {
     StartGetFile("cut.snp");
     const Bytes stream = CodeStream(32768, 100);
     Receive({stream.begin(), stream.begin() + 40}, 40);
-    f.form->PortFailed("The device is gone");
+    f.link.readError = "The device is gone";
+    f.link.Deliver({stream.begin() + 40, stream.begin() + 50});
+    f.WaitForTransferEnd();
     EXPECT_FALSE(f.state.receiving);
     EXPECT_EQ(f.LogMessages().back(), "The device is gone");
     EXPECT_EQ(ReadBytes(path), Bytes(stream.begin(), stream.begin() + 40));
-    f.dialogs.saveAnswers.push_back(dir.Path("again.snp"));
-    Click("CmdGetFile");
+    f.link.readError.clear();
+    StartGetFile("again.snp");
     EXPECT_TRUE(f.state.receiving) << "a new receive can start";
 }
 
@@ -416,13 +448,13 @@ TEST_F(FormTransfersTest, ASingleFileSendKeepsTheWindowLiveAndCancelStopsItMidFi
         f.form.get(), [&] { queuedEventRan = true; }, Qt::QueuedConnection);
     // A line of about 1000 bytes a second.
     f.link.onWrite = [] { std::this_thread::sleep_for(1ms); };
-    QTimer::singleShot(300, [this] {
-        EXPECT_TRUE(f.Find<QWidget>("SendProgress")->isVisible());
-        QTest::mouseClick(f.Find<QPushButton>("CancelSend"), Qt::LeftButton);
-    });
     Click("CmdPutFile");
+    // The window is live while the bytes go: its events run and it repaints.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return percent.paints > 0; }, 30000));
     EXPECT_TRUE(queuedEventRan);
-    EXPECT_GT(percent.paints, 0);
+    EXPECT_TRUE(f.Find<QWidget>("SendProgress")->isVisible());
+    QTest::mouseClick(f.Find<QPushButton>("CancelSend"), Qt::LeftButton);
+    f.WaitForTransferEnd();
     EXPECT_EQ(f.LogMessages().back(), "Transfer cancelled");
     EXPECT_GT(f.link.written.size(), 9u);
     EXPECT_LT(f.link.written.size(), file.size());

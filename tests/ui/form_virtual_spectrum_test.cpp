@@ -37,8 +37,6 @@ class FormVirtualSpectrumTest : public ::testing::Test {
             screen[i] = static_cast<std::uint8_t>((i * 13) ^ (i >> 8));
         }
         WriteBytes(dir.Path("pic.scr"), screen);
-        QObject::connect(&link, &TQtSerialLink::BytesArrived, &form, &TFormMain::PortRxChar);
-        QObject::connect(&link, &TQtSerialLink::PortFailed, &form, &TFormMain::PortFailed);
         form.show();
     }
 
@@ -79,8 +77,9 @@ TEST_F(FormVirtualSpectrumTest, GetFileStoresAScreenAsATapeImageWithItsScreenFil
     const std::string saved = dir.Path("shot.tap");
     dialogs.saveAnswers.push_back(saved);
     QTest::mouseClick(form.findChild<QWidget*>("CmdGetFile"), Qt::LeftButton);
-    ASSERT_TRUE(state.receiving);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.receiving; }, 30000));
+    ASSERT_TRUE(form.TransferRunning());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.TransferRunning(); }, 30000));
+    EXPECT_FALSE(state.receiving);
     EXPECT_TRUE(link.IsOpen()) << "a completed receive leaves the port open";
     form.close();
     EXPECT_FALSE(link.IsOpen());
@@ -116,6 +115,7 @@ TEST_F(FormVirtualSpectrumTest, PutFileSendsAScreenBehindTheLoaderAndItsHeader) 
     ASSERT_TRUE(form.findChild<QCheckBox*>("ChkAutoLoader")->isChecked());
     QTest::mouseClick(form.findChild<QWidget*>("CmdPutFile"), Qt::LeftButton);
     EXPECT_EQ(spectrum.Wait(20s), 0) << spectrum.Err();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.TransferRunning(); }, 30000));
 
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(ReadBytes(got),
@@ -143,7 +143,7 @@ TEST_F(FormVirtualSpectrumTest, PutFileWaitsThroughTheLoadersPausesBetweenLargeB
         QTest::mouseClick(dialog->findChild<QPushButton*>("SendTape"), Qt::LeftButton);
     });
     QTest::mouseClick(form.findChild<QWidget*>("CmdPutFile"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.sending; }, 40000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.TransferRunning(); }, 40000));
     EXPECT_EQ(spectrum.Wait(10s), 0) << spectrum.Err();
 
     EXPECT_TRUE(boxes.shown.empty());

@@ -58,13 +58,14 @@ class ScreenPreviewTest : public ::testing::Test {
     void Receive(const std::string& path, const Bytes& stream) {
         f.dialogs.saveAnswers.push_back(path);
         f.form->CmdGetFileClick();
-        f.link.Deliver(stream);
-        f.form->PortRxChar(static_cast<qint64>(stream.size()));
+        f.Settle();
+        f.Receive(stream, stream.size());
     }
 
     void Send(const std::string& path) {
         f.dialogs.openAnswers.push_back(path);
         f.form->CmdPutFileClick();
+        f.WaitForTransferEnd();
     }
 
     // The row of the last log line whose message is text.
@@ -137,22 +138,22 @@ TEST_F(ScreenPreviewTest, OpensDuringAReceiveButNeverDuringASend) {
     const Bytes stream = CodeStream(32768, 200);
     f.dialogs.saveAnswers.push_back(dir.Path("code.snp"));
     f.form->CmdGetFileClick();
-    f.link.Deliver(Bytes(stream.begin(), stream.begin() + 100));
-    f.form->PortRxChar(100);
+    f.Settle();
+    f.Receive(Bytes(stream.begin(), stream.begin() + 100), 100);
     EXPECT_NE(OpenPreview(dir.Path("pic.scr")), nullptr);
-    f.link.Deliver(Bytes(stream.begin() + 100, stream.end()));
-    f.form->PortRxChar(static_cast<qint64>(stream.size() - 100));
+    f.Receive(Bytes(stream.begin() + 100, stream.end()), stream.size());
     EXPECT_EQ(ReadBytes(dir.Path("code.snp")), stream);
 
     // In the middle of a send the same line opens nothing.
     const std::size_t open = Previews().size();
     const int row = RowOf(dir.Path("pic.scr"));
-    int tried = 0;
-    f.link.onWrite = [&] {
-        if (tried++ == 10) f.form->ListBox1DblClick(row);
-    };
-    Send(dir.Path("pic.scr"));
-    EXPECT_GT(tried, 10);
+    TWriteHold hold(f.link, 10);
+    f.dialogs.openAnswers.push_back(dir.Path("pic.scr"));
+    f.form->CmdPutFileClick();
+    ASSERT_TRUE(hold.WaitUntilHeld());
+    f.form->ListBox1DblClick(row);
+    hold.Release();
+    f.WaitForTransferEnd();
     EXPECT_EQ(Previews().size(), open);
 }
 

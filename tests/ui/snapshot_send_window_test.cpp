@@ -66,6 +66,7 @@ class SnapshotSendWindowTest : public ::testing::Test {
             QTest::mouseClick(Child<QPushButton>(dialog, button), Qt::LeftButton);
         });
         QTest::mouseClick(f.Find<QWidget>("CmdPutFile"), Qt::LeftButton);
+        f.WaitForTransferEnd();
     }
 
     TTempDir dir;

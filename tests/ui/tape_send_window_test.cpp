@@ -200,16 +200,16 @@ TEST_F(TapeSendWindowTest, ATapeThatCannotBeReadOrACancelledDialogSendsNothing) 
 }
 
 TEST_F(TapeSendWindowTest, SendSendsTheTickedBlocksWithTheWindowRefusingOtherTransfers) {
-    bool acted = false;
-    f.link.onWrite = [&] {
-        if (acted) return;
-        acted = true;
-        f.form->CmdGetFileClick();
-        f.form->CmdPutFileClick();
-        EXPECT_TRUE(Child<QWidget>(f.form.get(), "SendProgress")->isVisible());
-    };
+    TWriteHold hold(f.link);
     PutTape("SendTape");
-    EXPECT_TRUE(acted);
+    ASSERT_TRUE(hold.WaitUntilHeld());
+    EXPECT_FALSE(f.Find<QWidget>("CmdGetFile")->isEnabled());
+    EXPECT_FALSE(f.Find<QWidget>("CmdPutFile")->isEnabled());
+    f.form->CmdGetFileClick();
+    f.form->CmdPutFileClick();
+    EXPECT_TRUE(Child<QWidget>(f.form.get(), "SendProgress")->isVisible());
+    hold.Release();
+    f.WaitForTransferEnd();
     EXPECT_EQ(f.dialogs.saveAsked, 0);
     EXPECT_EQ(f.dialogs.openAsked, 1);
     EXPECT_EQ(f.link.written, Concat({program, screen}));
@@ -238,6 +238,7 @@ TEST_F(TapeSendNeverAskedTest, CancelInTheProgressDialogEndsTheSend) {
         QTest::mouseClick(Child<QPushButton>(f.form.get(), "CancelSend"), Qt::LeftButton);
     });
     PutTape("SendTape");
+    f.WaitForTransferEnd();
     ExpectCancelledAfterBlock1();
     EXPECT_TRUE(f.form->isVisible());
 }
@@ -248,10 +249,11 @@ TEST_F(TapeSendNeverAskedTest, ClosingTheWindowAsksWhetherToCancelTheSend) {
     for (int ms : {100, 200}) {
         QTimer::singleShot(ms, [&] {
             f.form->close();
-            sendingAfterClose.push_back(f.state.sending && f.form->isVisible());
+            sendingAfterClose.push_back(f.form->TransferRunning() && f.form->isVisible());
         });
     }
     PutTape("SendTape");
+    f.WaitForTransferEnd();
     ASSERT_EQ(f.boxes.shown.size(), 2u);
     EXPECT_EQ(f.boxes.shown[0].kind, "question");
     EXPECT_EQ(f.boxes.shown[0].text,

@@ -19,12 +19,12 @@ int main(int argc, char** argv) {
         f.dialogs.saveAnswers.push_back("screen.tap");
         f.form->show();
         f.form->CmdGetFileClick();
+        f.Settle();
         const Bytes stream = CodeStream(16384, 6912);
         f.clock.Set(0, 10, 20, 26, 250);
-        f.link.Deliver(stream);
-        f.form->PortRxChar(100);
+        f.Receive({stream.begin(), stream.begin() + 100}, 100);
         f.clock.Set(0, 10, 20, 30, 0);
-        f.form->PortRxChar(static_cast<qint64>(f.link.incoming.size()));
+        f.Receive({stream.begin() + 100, stream.end()}, stream.size());
         QApplication::processEvents();
         return f.form->grab();
     });
