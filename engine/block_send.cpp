@@ -21,13 +21,11 @@ void CheckBlocks(const std::vector<TOutgoingBlock>& blocks) {
 
 bool SendEach(TTransferContext& context, TSendSession& session,
               const std::vector<TOutgoingBlock>& blocks, const TStreamSend& sendStream) {
-    TTransferState& state = context.state;
     TActivityLog& log = context.log;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         if (i > 0) {
             // The last block's report comes with the end of the send.
-            log.StopClock(state);
-            log.ReportCompletion(state, session.HeaderComplete());
+            if (!(blocks[i].headerless && sendStream)) ReportBlockCompletion(context, session);
             log.LogMessage("Waiting for the Spectrum to load block " + std::to_string(i + 1) +
                                " of " + std::to_string(blocks.size()),
                            true);
@@ -48,6 +46,11 @@ bool SendEach(TTransferContext& context, TSendSession& session,
 }
 
 }  // namespace
+
+void ReportBlockCompletion(TTransferContext& context, const TSendSession& session) {
+    context.log.StopClock(context.state);
+    context.log.ReportCompletion(context.state, session.HeaderComplete());
+}
 
 TSendOutcome SendBlocks(TTransferContext& context, const TLineSettings& settings,
                         const std::string& source, const std::vector<std::string>& notes,

@@ -21,9 +21,14 @@
 // clear) and is rethrown. Returns how the send ended.
 //
 // A headerless block goes at the Interface 1 ROM's pace (TSendSession::SendStream), or
-// through sendStream, for a loader of ours that takes some of it otherwise.
+// through sendStream, for a loader of ours that takes some of it otherwise. Such a loader
+// answers once the block before its stream has gone in, which is the one moment the PC knows
+// it did: sendStream reports that block's completion (ReportBlockCompletion) when it hears.
 using TStreamSend =
     std::function<bool(TSendSession& session, const TOutgoingBlock& block, TBlockStart start)>;
+// The completion report of a block that is not the last of its send.
+void ReportBlockCompletion(TTransferContext& context, const TSendSession& session);
+
 TSendOutcome SendBlocks(TTransferContext& context, const TLineSettings& settings,
                         const std::string& source, const std::vector<std::string>& notes,
                         const std::vector<TOutgoingBlock>& blocks, ISendControl& control,

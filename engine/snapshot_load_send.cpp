@@ -37,12 +37,14 @@ class TPartsSend {
 
     bool Send(const TSnapshotLoad& load, TBlockStart start) {
         TActivityLog& log = context_.log;
+        session_.StartBlock(start, load.packedBytes);
+        if (!AwaitLoaderAnswer()) return false;
         log.LogMessage("Loader data: " + std::to_string(load.packedBytes) + " bytes", true);
         log.SetProgressMaximum(static_cast<int>(load.packedBytes));
         context_.state.byteCount = 0;
         log.ProgressReset();
-        session_.StartBlock(start, load.packedBytes);
-        if (!AwaitLoaderAnswer()) return false;
+        // The first stage reads the stream as soon as it has answered.
+        log.StartClock(context_.state);
         if (UsesFastReceiver(load) &&
             BeforeSpeedChange(context_.link, romBaud_) + kSpeedChangeMargin > kFastFirstByteWait) {
             // The receiver would stop waiting before the adapter let the PC change speed.
@@ -70,6 +72,8 @@ class TPartsSend {
     // The first stage answers before it reads the stream: it may have found that this
     // Spectrum cannot hold the snapshot. It runs once the bootstrap is in, which may wait
     // in an adapter or a loading screen: so the wait has no limit but the user's Cancel.
+    // Either answer says the bootstrap is in: an adapter or a pseudo-terminal that holds
+    // bytes the PC cannot see took all of it long before, so its rate is measured to here.
     bool AwaitLoaderAnswer() {
         ISerialLink& link = context_.link;
         for (;;) {
@@ -79,6 +83,7 @@ class TPartsSend {
             while (link.Read(&byte, 1) == 1) {
                 const std::optional<TLoaderAnswer> answer = LoaderAnswer(byte);
                 if (!answer) continue;
+                ReportBlockCompletion(context_, session_);
                 return answer->ready || session_.Refuse(answer->refusal);
             }
         }
@@ -89,10 +94,6 @@ class TPartsSend {
                   std::size_t to = 0) {
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             if (!session_.Write(bytes[i])) return false;
-            if (!session_.HeaderComplete()) {
-                context_.log.StartClock(context_.state);
-                session_.SetHeaderComplete();
-            }
             if (to > from) Progress(done_ + from + (to - from) * (i + 1) / bytes.size());
         }
         return true;

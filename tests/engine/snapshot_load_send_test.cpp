@@ -11,6 +11,7 @@
 #include "fast_block.h"
 #include "load_line_bytes.h"
 #include "machine_snapshot_builders.h"
+#include "snapshot_send.h"
 #include "spectrum/fast_receiver.h"
 #include "spectrum/snapshot_loader.h"
 
@@ -110,3 +111,71 @@ TEST_F(SnapshotLoadSend, CancelDuringAStretchEndsTheSend) {
 }
 
 }  // namespace
+
+// A port that hands every byte on at once, as a pseudo-terminal or an adapter with a store
+// the PC cannot see does, on a clock that moves only as the Spectrum takes the bytes: the
+// bootstrap in the time the loader takes to answer, then each byte of the stream in 1 ms.
+class TUnseenStoreLink final : public TFakeLink {
+  public:
+    static constexpr int kBootstrapMs = 1500;
+
+    explicit TUnseenStoreLink(TFixedClock& clock) : clock_(clock) {}
+
+    bool HandOver(std::uint8_t byte, std::chrono::milliseconds limit) override {
+        if (answered_) Advance(1);
+        return TFakeLink::HandOver(byte, limit);
+    }
+    std::size_t Read(std::uint8_t* buffer, std::size_t maxCount) override {
+        if (!answered_) Advance(kBootstrapMs);
+        answered_ = true;
+        return TFakeLink::Read(buffer, maxCount);
+    }
+
+  private:
+    void Advance(int ms) {
+        ms_ += ms;
+        clock_.Set(0, 0, ms_ / 60000, ms_ / 1000 % 60, ms_ % 1000);
+    }
+
+    TFixedClock& clock_;
+    int ms_ = 0;
+    bool answered_ = false;
+};
+
+// The bootstrap's code and the loader's stream each log the rate the Spectrum took them at,
+// though the PC handed them on far sooner.
+TEST(SnapshotLoadSendRates, TheBootstrapAndTheStreamLogTheirRealRates) {
+    TMachineSnapshot snapshot = SampleMachineSnapshot(TMachineModel::Spectrum48K);
+    FillLikeAGame(snapshot, 3);
+    const TSnapshotLoad load = PlanSnapshotLoad(snapshot, false);
+    TRecordingView view;
+    TFixedClock clock;
+    TUnseenStoreLink link(clock);
+    link.replies.push_back({spectrum::snapshot_loader::kREADY});
+    TActivityLog log{view, clock};
+    TTransferState state;
+    TTransferContext context{state, log, link, {}};
+    TUninterruptedSend uninterrupted;
+
+    ASSERT_EQ(
+        SendSnapshotLoad(context, {"ttyUSB0", kRomBaud, 8192}, "game.sna", {}, load, uninterrupted)
+            .end,
+        TSendEnd::Completed);
+
+    const std::vector<TOutgoingBlock> blocks = SnapshotSendBlocks(load);
+    ASSERT_EQ(blocks.size(), 3u);
+    const auto rate = [](std::size_t bytes, std::size_t ms) {
+        return "Transfer completed (" +
+               RateText(
+                   static_cast<long double>(bytes) / (static_cast<long double>(ms) / 1000) / 1024,
+                   ".") +
+               "Kb/sec)";
+    };
+    std::vector<std::string> reports;
+    for (const std::string& message : view.Messages()) {
+        if (message.starts_with("Transfer completed")) reports.push_back(message);
+    }
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_EQ(reports[1], rate(blocks[1].data.size(), TUnseenStoreLink::kBootstrapMs));
+    EXPECT_EQ(reports[2], rate(load.packedBytes, blocks[2].data.size()));
+}
