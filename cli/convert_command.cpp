@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "activity_log.h"
+#include "basic_program_block.h"
 #include "basic_text.h"
 #include "cartridge_image.h"
 #include "cartridge_tape.h"
@@ -177,10 +178,47 @@ int ConvertCartridge(const TCliOptions& options, const std::string& extension) {
     return kExitDone;
 }
 
+// A program written as text, made into the program and kept as a tape or a snapshot file.
+int ConvertBasicText(const TCliOptions& options, TConsoleView& view) {
+    const std::string& input = options.files[0];
+    const std::string& output = options.files[1];
+    const std::string extension = UpperExtension(output);
+    if (!IsTapeOutput(extension) && extension != ".SNP" && extension != ".DAZOV") {
+        ThrowUsage("a BASIC text converts to .tap, .tzx or .snp, not '" + output + "'");
+    }
+    if (options.append || options.block || options.start || options.borderColour ||
+        options.scale != 1) {
+        ThrowUsage("a BASIC text takes --name and --autostart only");
+    }
+    CheckOutputPath(output, options.force, input);
+    TBasicProgram program;
+    try {
+        program = ReadBasicTextFile(input);
+    } catch (const TransferError& error) {
+        ThrowUsage(error.what());
+    }
+    TLocaleClock clock;
+    TActivityLog log(view, clock);
+    log.LogMessage("Making the program from BASIC text: " + std::to_string(program.lines) +
+                       " lines, " + std::to_string(program.bytes.size()) + " bytes",
+                   true);
+    try {
+        const std::string name = options.name.empty() ? ProgramNameFor(input) : options.name;
+        WriteProgramFile(ProgramBlock(program, options.autostart), name, output,
+                         SaveFormatOf(output));
+    } catch (const std::exception& error) {
+        throw TCliFailure(kExitFailed, error.what());
+    }
+    log.LogMessage("Conversion completed", true);
+    return kExitDone;
+}
+
 }  // namespace
 
 int RunConvert(const TCliOptions& options, TConsoleView& view) {
     const std::string& input = options.files[0];
+    if (IsBasicTextPath(input)) return ConvertBasicText(options, view);
+    if (options.autostart) ThrowUsage("--autostart goes with a BASIC text (.bas) INPUT");
     if (IsMachineSnapshotPath(input)) return RunMachineSnapshotConvert(options, view);
     const std::string& output = options.files[1];
     const std::string extension = UpperExtension(output);

@@ -61,13 +61,14 @@ constexpr char kReceiveOptions[] = R"(
 )";
 
 constexpr char kSend[] =
-    R"(Usage: dazov-cli send --port PORT [--baud N] [--autoload] [--raw] [--fast] [--quiet] FILE
+    R"(Usage: dazov-cli send --port PORT [--baud N] [--autoload] [--raw] [--fast] [--quiet]
+                     [--autostart LINE] [--name NAME] FILE
 
 Sends FILE to a Spectrum waiting in LOAD *"b", byte by byte, as Put File does: a
 snapshot file as it is, a 6912-byte .scr file behind a screen header made for it, a
 tape image block by block, its BASIC loader made to load from the serial line, a
 machine snapshot (.z80, .sna, .szx) whole, through a loader of its own, after its
-summary.
+summary, a BASIC text (.bas) made into the program, as if typed on the Spectrum.
 
   --port PORT    a name from 'dazov-cli ports' (ttyUSB0) or a path (/dev/ttyUSB0)
   --baud N       the speed, as set on the Spectrum
@@ -85,6 +86,11 @@ summary.
                  (may be repeated)
   --keep-loader  send a tape's BASIC loader as it is, instead of making its
                  LOAD "" statements load from the serial line
+  --autostart LINE
+                 for a BASIC text: the line the program runs from once loaded
+                 (by default it does not run)
+  --name NAME    for a BASIC text: the program's name in the log (by default the
+                 file's name, cut to 10 characters)
   --fast         for a machine snapshot: send most of its RAM at 57600 baud (then
                  38400, then the ROM's pace, if the Spectrum does not keep up)
                  through a receiver of Dazov's; its timing is tested on an
@@ -93,7 +99,8 @@ summary.
 
 constexpr char kConvert[] =
     R"(Usage: dazov-cli convert [--force] [--quiet] [--border N] [--scale K] [--block N]
-                        [--start ADDRESS] [--name NAME] [--append] INPUT OUTPUT
+                        [--start ADDRESS] [--name NAME] [--append] [--autostart LINE]
+                        INPUT OUTPUT
 
 Turns INPUT into OUTPUT. INPUT is any Spectrum file:
   a received block (a snapshot file), converted byte for byte into what a receive
@@ -101,7 +108,9 @@ Turns INPUT into OUTPUT. INPUT is any Spectrum file:
   a 6912-byte .scr file, taken as a screen;
   any file of bytes, with --start, taken as code (Bytes) loaded there;
   a tape image (.tap, .tzx, .pzx): whole into .tap or .tzx, or one block with --block;
-  a machine snapshot (.z80, .sna, .szx): the screen it shows, into .scr or .png.
+  a machine snapshot (.z80, .sna, .szx): the screen it shows, into .scr or .png;
+  a BASIC text (.bas): the program, as if typed on the Spectrum, into .tap, .tzx or
+                 .snp (a malformed line is refused with its line number and why).
 OUTPUT's extension chooses:
   .tap, .tzx     a tape image, the blocks named after OUTPUT (or --name)
   .snp, .dazov   a snapshot: the block's header and data, as a receive keeps them
@@ -116,6 +125,8 @@ named as on the cartridge (a PRINT# file as bytes at 32768).
   --start ADDR   the address the bytes load at: decimal, or hex as 0x8000, $8000, #8000
                  or 8000h; for a file of bytes, or a tape's block without a header
   --name NAME    for .tap and .tzx: the blocks' tape name (1 to 10 characters)
+  --autostart LINE
+                 for a BASIC text: the line the program runs from once loaded
   --append       for .tap and .tzx: add to the end of OUTPUT, made if missing, keeping
                  the blocks it holds
   --border N     for .png: a border of colour N (0 to 7, as BORDER), 32 pixels wide

@@ -27,7 +27,7 @@ TBasicProgram ReadBasicTextFile(const std::string& path) {
     try {
         program = TokeniseBasicText(text.str());
     } catch (const TBasicTextError& error) {
-        throw TBasicTextError(error.TextLine(), error.Reason() + " (in " + name + ")");
+        throw TBasicTextError(error.TextLine(), error.Reason(), name);
     }
     if (program.lines == 0) throw TransferError(name + " holds no program lines");
     if (program.bytes.size() > kLargestProgram) {

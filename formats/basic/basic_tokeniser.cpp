@@ -378,8 +378,9 @@ std::vector<TTextLine> TextLines(std::string_view text) {
 
 }  // namespace
 
-TBasicTextError::TBasicTextError(int textLine, const std::string& reason)
-    : TransferError("line " + std::to_string(textLine) + ": " + reason),
+TBasicTextError::TBasicTextError(int textLine, const std::string& reason, const std::string& file)
+    : TransferError((file.empty() ? "" : file + " ") + "line " + std::to_string(textLine) + ": " +
+                    reason),
       textLine_(textLine),
       reason_(reason) {}
 

@@ -17,7 +17,8 @@ struct TBasicProgram {
 // Text that cannot be a program: which line of the text, and why.
 class TBasicTextError : public TransferError {
   public:
-    TBasicTextError(int textLine, const std::string& reason);
+    // The message names the file when one is given: "prog.bas line 3: why".
+    TBasicTextError(int textLine, const std::string& reason, const std::string& file = {});
     int TextLine() const { return textLine_; }
     const std::string& Reason() const { return reason_; }
 
