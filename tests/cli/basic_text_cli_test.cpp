@@ -44,7 +44,7 @@ TEST(BasicTextCli, ConvertsToATapeOrASnapshotFile) {
         RunCli({"convert", dir.Path("averylongname.bas"), dir.Path("prog.tap")});
     ASSERT_EQ(tape.exitCode, 0) << tape.err;
     const Bytes image = ReadBytes(dir.Path("prog.tap"));
-    ASSERT_EQ(image.size(), 21 + 4 + program.size() + 1);
+    ASSERT_EQ(image.size(), 21 + 4 + program.size());  // header block, then data block
     EXPECT_EQ(std::string(image.begin() + 4, image.begin() + 14), "averylongn");
     EXPECT_EQ(image[14] + 256 * image[15], program.size());  // length
     EXPECT_EQ(image[16] + 256 * image[17], 32768 + 32767);   // no line to start at
@@ -83,7 +83,7 @@ TEST(BasicTextCli, SentWithAutostartItRunsOnTheRealRom) {
 
     // After the program's report the ROM waits for a key: there the results are read.
     const std::string script =
-        "break 0x15d4\ncommands 1\nprint [0x5c3a]\nprint [40000]\nprint [40001]\n"
+        "break 0x15d4 if [0x5c3a] > 0\ncommands 1\nprint [0x5c3a]\nprint [40000]\nprint [40001]\n"
         "print [40002]\nexit 0\nend\nbreak time 0 if spectrum:frames > 9000\ncommands 2\n"
         "exit 3\nend";
     TFuseSpectrum fuse(dir.Root().string(), "boot.tap", "", script);
