@@ -199,9 +199,7 @@ int ConvertBasicText(const TCliOptions& options, TConsoleView& view) {
     }
     TLocaleClock clock;
     TActivityLog log(view, clock);
-    log.LogMessage("Making the program from BASIC text: " + std::to_string(program.lines) +
-                       " lines, " + std::to_string(program.bytes.size()) + " bytes",
-                   true);
+    log.LogMessage("Making the program from BASIC text: " + ProgramSizeText(program), true);
     try {
         const std::string name = options.name.empty() ? ProgramNameFor(input) : options.name;
         WriteProgramFile(ProgramBlock(program, options.autostart), name, output,

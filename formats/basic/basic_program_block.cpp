@@ -45,6 +45,11 @@ TOutgoingBlock ProgramBlock(const TBasicProgram& program, std::optional<std::uin
     return block;
 }
 
+std::string ProgramSizeText(const TBasicProgram& program) {
+    return std::to_string(program.lines) + (program.lines == 1 ? " line, " : " lines, ") +
+           std::to_string(program.bytes.size()) + " bytes";
+}
+
 std::string ProgramNameFor(const std::string& path) {
     return std::filesystem::path(path).stem().string().substr(0, 10);
 }

@@ -17,6 +17,9 @@ TBasicProgram ReadBasicTextFile(const std::string& path);
 // none, the length of the lines again since there are no variables) and the lines.
 TOutgoingBlock ProgramBlock(const TBasicProgram& program, std::optional<std::uint16_t> autostart);
 
+// "12 lines, 345 bytes": the program's size as the front ends show it.
+std::string ProgramSizeText(const TBasicProgram& program);
+
 // The program's name when none is given: the file's base name, cut to ten characters.
 std::string ProgramNameFor(const std::string& path);
 
