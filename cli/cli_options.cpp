@@ -123,6 +123,14 @@ std::string ParseName(const std::string& text) {
     return text;
 }
 
+// A program line: what LINE takes after SAVE.
+std::uint16_t ParseAutostart(const std::string& text) {
+    const int line = ParseWhole("--autostart", text);
+    if (line > 9999)
+        ThrowUsage("--autostart takes a line number from 0 to 9999, not '" + text + "'");
+    return static_cast<std::uint16_t>(line);
+}
+
 int ParseBlock(const std::string& text) {
     const int block = ParseWhole("--block", text);
     if (block < 1) ThrowUsage("--block takes a block number from 1, as info numbers them");
@@ -180,7 +188,9 @@ const std::map<std::string, TOptionRule>& OptionRules() {
                   o.start = ParseStart(v);
               }
           }}},
-        {"--name", {{C::Convert}, true, [](O& o, S v) { o.name = ParseName(v); }}},
+        {"--name", {{C::Convert, C::Send}, true, [](O& o, S v) { o.name = ParseName(v); }}},
+        {"--autostart",
+         {{C::Convert, C::Send}, true, [](O& o, S v) { o.autostart = ParseAutostart(v); }}},
         {"--append", {{C::Convert}, false, [](O& o, S) { o.append = true; }}},
         {"--emulate", {{C::Send}, false, [](O& o, S) { o.emulate = true; }}},
         {"--machine",

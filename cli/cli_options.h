@@ -27,18 +27,19 @@ struct TCliOptions {
     bool raw = false;                     // send a file that has no block header
     bool fast = false;                    // a snapshot's RAM through the fast receiver
     bool list = false;
-    std::optional<int> borderColour;     // a PNG's border, 0 to 7; none without --border
-    int scale = 1;                       // a PNG's enlargement
-    std::optional<int> block;            // convert: the tape's block, as info numbers it
-    std::optional<std::uint16_t> start;  // convert: bytes at this address
-    std::string name;                    // convert: the tape blocks' name
-    bool append = false;                 // convert: add to the tape image OUTPUT
-    int drive = 1;                       // the microdrive a cartridge is read from
-    bool emulate = false;                // send: load the tape in Dazov's Spectrum first
-    std::optional<int> machine;          // the emulated Spectrum: 48 or 128
-    std::vector<std::string> roms;       // its ROM images, 0 then 1
-    std::optional<double> afterSeconds;  // take its state this long after the tape
-    bool writeCartridge = false;         // cartridge --write: an image onto the cartridge
+    std::optional<int> borderColour;         // a PNG's border, 0 to 7; none without --border
+    int scale = 1;                           // a PNG's enlargement
+    std::optional<int> block;                // convert: the tape's block, as info numbers it
+    std::optional<std::uint16_t> start;      // convert: bytes at this address
+    std::string name;                        // convert: the tape blocks' name; a program's name
+    std::optional<std::uint16_t> autostart;  // a BASIC text's line to start at
+    bool append = false;                     // convert: add to the tape image OUTPUT
+    int drive = 1;                           // the microdrive a cartridge is read from
+    bool emulate = false;                    // send: load the tape in Dazov's Spectrum first
+    std::optional<int> machine;              // the emulated Spectrum: 48 or 128
+    std::vector<std::string> roms;           // its ROM images, 0 then 1
+    std::optional<double> afterSeconds;      // take its state this long after the tape
+    bool writeCartridge = false;             // cartridge --write: an image onto the cartridge
     std::vector<std::string> files;
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "activity_log.h"
+#include "basic_program_block.h"
 #include "basic_text.h"
 #include "cartridge_catalogue.h"
 #include "cartridge_from_tape.h"
@@ -210,6 +211,39 @@ int ConvertTapeToSnapshot(const TCliOptions& options, TConsoleView& view) {
     return kExitDone;
 }
 
+// A program written as text, made into the program and kept as a tape or a snapshot file.
+int ConvertBasicText(const TCliOptions& options, TConsoleView& view) {
+    const std::string& input = options.files[0];
+    const std::string& output = options.files[1];
+    const std::string extension = UpperExtension(output);
+    if (!IsTapeOutput(extension) && extension != ".SNP" && extension != ".DAZOV") {
+        ThrowUsage("a BASIC text converts to .tap, .tzx or .snp, not '" + output + "'");
+    }
+    if (options.append || options.block || options.start || options.borderColour ||
+        options.scale != 1) {
+        ThrowUsage("a BASIC text takes --name and --autostart only");
+    }
+    CheckOutputPath(output, options.force, input);
+    TBasicProgram program;
+    try {
+        program = ReadBasicTextFile(input);
+    } catch (const TransferError& error) {
+        ThrowUsage(error.what());
+    }
+    TLocaleClock clock;
+    TActivityLog log(view, clock);
+    log.LogMessage("Making the program from BASIC text: " + ProgramSizeText(program), true);
+    try {
+        const std::string name = options.name.empty() ? ProgramNameFor(input) : options.name;
+        WriteProgramFile(ProgramBlock(program, options.autostart), name, output,
+                         SaveFormatOf(output));
+    } catch (const std::exception& error) {
+        throw TCliFailure(kExitFailed, error.what());
+    }
+    log.LogMessage("Conversion completed", true);
+    return kExitDone;
+}
+
 // A tape's files as a cartridge image, its loader made to load from microdrive 1; the
 // cartridge named after OUTPUT.
 int ConvertTapeToCartridge(const TCliOptions& options, TActivityLog& log) {
@@ -241,6 +275,8 @@ int ConvertTapeToCartridge(const TCliOptions& options, TActivityLog& log) {
 
 int RunConvert(const TCliOptions& options, TConsoleView& view) {
     const std::string& input = options.files[0];
+    if (IsBasicTextPath(input)) return ConvertBasicText(options, view);
+    if (options.autostart) ThrowUsage("--autostart goes with a BASIC text (.bas) INPUT");
     const std::string& output = options.files[1];
     if (IsTapeImagePath(input) && IsWritableMachineSnapshotPath(output)) {
         return ConvertTapeToSnapshot(options, view);

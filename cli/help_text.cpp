@@ -61,7 +61,8 @@ constexpr char kReceiveOptions[] = R"(
 )";
 
 constexpr char kSend[] =
-    R"(Usage: dazov-cli send --port PORT [--baud N] [--autoload] [--raw] [--fast] [--quiet] FILE
+    R"(Usage: dazov-cli send --port PORT [--baud N] [--autoload] [--raw] [--fast] [--quiet]
+                     [--autostart LINE] [--name NAME] FILE
        dazov-cli send --port PORT [--baud N] [--fast] --emulate [--machine 48|128]
                       [--rom FILE]... [--after SECONDS] TAPE
 
@@ -69,7 +70,7 @@ Sends FILE to a Spectrum waiting in LOAD *"b", byte by byte, as Put File does: a
 snapshot file as it is, a 6912-byte .scr file behind a screen header made for it, a
 tape image block by block, its BASIC loader made to load from the serial line, a
 machine snapshot (.z80, .sna, .szx) whole, through a loader of its own, after its
-summary.
+summary, a BASIC text (.bas) made into the program, as if typed on the Spectrum.
 
   --port PORT    a name from 'dazov-cli ports' (ttyUSB0) or a path (/dev/ttyUSB0)
   --baud N       the speed, as set on the Spectrum
@@ -87,6 +88,11 @@ summary.
                  (may be repeated)
   --keep-loader  send a tape's BASIC loader as it is, instead of making its
                  LOAD "" statements load from the serial line
+  --autostart LINE
+                 for a BASIC text: the line the program runs from once loaded
+                 (by default it does not run)
+  --name NAME    for a BASIC text: the program's name in the log (by default the
+                 file's name, cut to 10 characters)
   --fast         for a machine snapshot: send most of its RAM at 57600 baud (then
                  38400, then the ROM's pace, if the Spectrum does not keep up)
                  through a receiver of Dazov's; its timing is tested on an
@@ -104,7 +110,8 @@ summary.
 
 constexpr char kConvert[] =
     R"(Usage: dazov-cli convert [--force] [--quiet] [--border N] [--scale K] [--block N]
-                        [--start ADDRESS] [--name NAME] [--append] INPUT OUTPUT
+                        [--start ADDRESS] [--name NAME] [--append] [--autostart LINE]
+                        INPUT OUTPUT
        dazov-cli convert [--machine 48|128] [--rom FILE]... [--after SECONDS]
                         TAPE OUT.z80|OUT.sna|OUT.szx
 
@@ -118,7 +125,9 @@ Turns INPUT into OUTPUT. INPUT is any Spectrum file:
                  loaded in a Spectrum emulated inside Dazov (--machine, --rom and
                  --after as for send --emulate), the machine it reaches written as
                  a snapshot;
-  a machine snapshot (.z80, .sna, .szx): the screen it shows, into .scr or .png.
+  a machine snapshot (.z80, .sna, .szx): the screen it shows, into .scr or .png;
+  a BASIC text (.bas): the program, as if typed on the Spectrum, into .tap, .tzx or
+                 .snp (a malformed line is refused with its line number and why).
 OUTPUT's extension chooses:
   .tap, .tzx     a tape image, the blocks named after OUTPUT (or --name)
   .snp, .dazov   a snapshot: the block's header and data, as a receive keeps them
@@ -137,6 +146,8 @@ named as on the cartridge (a PRINT# file as bytes at 32768).
   --start ADDR   the address the bytes load at: decimal, or hex as 0x8000, $8000, #8000
                  or 8000h; for a file of bytes, or a tape's block without a header
   --name NAME    for .tap and .tzx: the blocks' tape name (1 to 10 characters)
+  --autostart LINE
+                 for a BASIC text: the line the program runs from once loaded
   --append       for .tap and .tzx: add to the end of OUTPUT, made if missing, keeping
                  the blocks it holds
   --border N     for .png: a border of colour N (0 to 7, as BORDER), 32 pixels wide

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "basic_program_block.h"
 #include "block_header_check.h"
 #include "block_send.h"
 #include "exit_codes.h"
@@ -82,6 +83,16 @@ TSnapshotLoad PlanEmulatedTape(const TCliOptions& options, TConsoleView& view,
     }
 }
 
+// A BASIC text is made into its program before the port is touched.
+TOutgoingBlock PlanBasicText(const TCliOptions& options) {
+    const std::string& path = options.files[0];
+    try {
+        return ProgramBlock(ReadBasicTextFile(path), options.autostart);
+    } catch (const TransferError& error) {
+        ThrowUsage(error.what());
+    }
+}
+
 }  // namespace
 
 int RunSend(const TCliOptions& options, TConsoleView& view, TInterruptWatch& interrupts) {
@@ -94,6 +105,13 @@ int RunSend(const TCliOptions& options, TConsoleView& view, TInterruptWatch& int
     }
     const bool tape = IsTapeImagePath(path);
     const bool machineSnapshot = IsMachineSnapshotPath(path);
+    const bool basicText = IsBasicTextPath(path);
+    if (!basicText && (options.autostart || !options.name.empty())) {
+        ThrowUsage("--autostart and --name go with a BASIC text (.bas)");
+    }
+    if (basicText && (options.autoload || options.raw)) {
+        ThrowUsage("--autoload and --raw do not go with a BASIC text");
+    }
     if (!tape && (options.blocks || options.keepLoader || !options.starts.empty())) {
         ThrowUsage("--blocks, --start and --keep-loader go with a tape image");
     }
@@ -117,7 +135,10 @@ int RunSend(const TCliOptions& options, TConsoleView& view, TInterruptWatch& int
                                    ? PlanMachineSnapshot(path, summary, options.baud, options.fast)
                                : emulated ? PlanEmulatedTape(options, view, summary)
                                           : TSnapshotLoad{};
-    if (!tape && !machineSnapshot) CheckSendable(path, options.raw);
+    const std::vector<TOutgoingBlock> program =
+        basicText ? std::vector<TOutgoingBlock>{PlanBasicText(options)}
+                  : std::vector<TOutgoingBlock>{};
+    if (!tape && !machineSnapshot && !basicText) CheckSendable(path, options.raw);
     // A tape is read, and the blocks chosen and planned, before the port is touched.
     TTapeSendPlan plan;
     if (tape && !emulated) {
@@ -132,6 +153,11 @@ int RunSend(const TCliOptions& options, TConsoleView& view, TInterruptWatch& int
         TCancelToken& control = interrupts.Token();
         if (machineSnapshot || emulated) {
             outcome = SendSnapshotLoad(port.context, port.settings, path, summary, load, control);
+        } else if (basicText) {
+            const std::string name = options.name.empty() ? ProgramNameFor(path) : options.name;
+            const std::vector<std::string> notes = {
+                "The program " + name + ", " + std::to_string(program[0].data.size()) + " bytes"};
+            outcome = SendBlocks(port.context, port.settings, path, notes, program, control);
         } else if (tape) {
             outcome =
                 SendBlocks(port.context, port.settings, path, plan.notes, plan.blocks, control);

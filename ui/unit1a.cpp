@@ -14,6 +14,8 @@
 #include <filesystem>
 
 #include "application_title.h"
+#include "basic_program_block.h"
+#include "basic_send_dialog.h"
 #include "block_header_check.h"
 #include "block_send.h"
 #include "cartridge_transfer.h"
@@ -194,6 +196,7 @@ void TFormMain::CmdPutFileClick() {
     }
     if (IsTapeImagePath(*path)) return PutTape(*path);
     if (IsMachineSnapshotPath(*path)) return PutMachineSnapshot(*path);
+    if (IsBasicTextPath(*path)) return PutBasicText(*path);
     if (!SendWithoutBlockHeaderAgreed(*path)) return;
     const bool autoload = ChkAutoLoader->isChecked();
     const QString text = tr("Sending %1 to the Spectrum.").arg(FileNameOf(*path));
@@ -212,6 +215,21 @@ bool TFormMain::SendWithoutBlockHeaderAgreed(const std::string& path) {
     const std::string question = NoBlockHeaderText(name, fault) + ".\nSend it anyway?";
     return boxes_.AskYesNo(this, kApplicationTitle, QString::fromStdString(question),
                            TDefaultAnswer::No);
+}
+
+// A program written as text is made into the program first, so text that is not one is
+// refused before the dialog.
+void TFormMain::PutBasicText(const std::string& path) {
+    const TBasicProgram program = ReadBasicTextFile(path);
+    TBasicSendDialog dialog(this, path, ProgramSizeText(program));
+    if (dialog.exec() != QDialog::Accepted) return;
+    const std::vector<TOutgoingBlock> blocks = {ProgramBlock(program, dialog.Autostart())};
+    const std::vector<std::string> notes = {"The program " + dialog.Name() + ", " +
+                                            std::to_string(program.bytes.size()) + " bytes"};
+    const QString text = tr("Sending %1 to the Spectrum.").arg(FileNameOf(path));
+    RunLiveSend(tr("Sending"), text, [&](ISendControl& control) {
+        SendBlocks(context_, LineSettings(), path, notes, blocks, control);
+    });
 }
 
 // A tape goes block by block as the Spectrum's loader asks for them.

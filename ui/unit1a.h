@@ -83,6 +83,7 @@ class TFormMain : public QWidget, public ITransferView {
     TLineSettings LineSettings() const;
     void PutTape(const std::string& path);
     void PutMachineSnapshot(const std::string& path);
+    void PutBasicText(const std::string& path);
     void GetCartridge(const std::string& path);
     bool SendWithoutBlockHeaderAgreed(const std::string& path);
     enum class TRunning { Nothing, Receive, Send };

@@ -14,7 +14,7 @@ constexpr char kSnapshotHelp[] = "a snapshot: header and data as they travelled"
 constexpr char kTapeHelp[] = "a TAP or TZX tape image";
 
 // Adding a kind of file is adding a row here.
-constexpr std::array<TFileKind, 11> kFileKinds = {{
+constexpr std::array<TFileKind, 12> kFileKinds = {{
     {".snp", TSaveFormat::Snapshot, TSendKind::BlockFile, "Dazov Snapshot Files",
      "Dazov Snapshot Files", kSnapshotHelp},
     {".dazov", TSaveFormat::Snapshot, TSendKind::BlockFile, "Dazov Snapshot Files",
@@ -28,6 +28,8 @@ constexpr std::array<TFileKind, 11> kFileKinds = {{
     {".szx", TSaveFormat::Snapshot, TSendKind::MachineSnapshot, "", "Snapshots", ""},
     {".hls", TSaveFormat::Headerless, TSendKind::BlockFile, "Headerless Snapshot Files", "",
      "the data alone"},
+    // Never received as such: a received program's listing is named after the saved file.
+    {".bas", TSaveFormat::Snapshot, TSendKind::BasicText, "", "BASIC text", ""},
     // Read whole by the window's Get File or dazov-cli cartridge, never by a receive.
     {".mdr", TSaveFormat::Cartridge, TSendKind::Cartridge, "Microdrive cartridge", "", ""},
 }};
@@ -84,6 +86,11 @@ TSaveFormat SaveFormatOf(const std::string& path) {
 bool IsTapeImagePath(const std::string& path) {
     const TFileKind* kind = KindOf(path);
     return kind != nullptr && kind->send == TSendKind::TapeImage;
+}
+
+bool IsBasicTextPath(const std::string& path) {
+    const TFileKind* kind = KindOf(path);
+    return kind != nullptr && kind->send == TSendKind::BasicText;
 }
 
 bool IsMachineSnapshotPath(const std::string& path) {

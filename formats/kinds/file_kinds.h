@@ -20,6 +20,7 @@ enum class TSendKind {
     TapeImage,        // read as a tape, its chosen blocks sent one after another
     Cartridge,        // a microdrive cartridge image: never sent, converted to a tape instead
     MachineSnapshot,  // a whole machine (.z80, .sna, .szx), restored by a loader of ours
+    BasicText,        // a program as text, made into the program and sent as SAVE sends it
 };
 
 // One extension the program knows. Rows with the same filter name share one dialog filter.
@@ -37,6 +38,8 @@ bool IsTapeImagePath(const std::string& path);
 bool IsMachineSnapshotPath(const std::string& path);
 // An .mdr microdrive cartridge image: what a cartridge read writes.
 bool IsCartridgeImagePath(const std::string& path);
+// A .bas file: a BASIC program written as text.
+bool IsBasicTextPath(const std::string& path);
 bool IsTapeSaveFormat(TSaveFormat format);
 
 // A 6912-byte ".scr" file: a screen's bytes without a header, sent behind one made on the fly.

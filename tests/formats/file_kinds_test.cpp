@@ -41,7 +41,9 @@ TEST(FileKinds, DialogFiltersGroupTheRowsInTheirOrder) {
     EXPECT_EQ(OpenDialogFilters(),
               (std::vector<std::string>{"Dazov Snapshot Files (*.snp;*.dazov)",
                                         "Screen Files (*.scr)", "Tape Images (*.tap;*.tzx;*.pzx)",
-                                        "Snapshots (*.z80;*.sna;*.szx)"}));
+                                        "Snapshots (*.z80;*.sna;*.szx)", "BASIC text (*.bas)"}));
+    EXPECT_TRUE(IsBasicTextPath("/x/Prog.BAS"));
+    EXPECT_FALSE(IsBasicTextPath("prog.tap.BAS.tap"));
 }
 
 TEST(FileKinds, ReceiveHelpNamesEverySaveFormat) {

@@ -65,7 +65,7 @@ TEST_F(FileDialogsTest, TheOpenDialogIsSetUpAsDesigned) {
     EXPECT_EQ(dialog->nameFilters(),
               QStringList({"Dazov Snapshot Files (*.snp;*.dazov)", "Screen Files (*.scr)",
                            "Tape Images (*.tap;*.tzx;*.pzx)", "Snapshots (*.z80;*.sna;*.szx)",
-                           "All Files (*.*)"}));
+                           "BASIC text (*.bas)", "All Files (*.*)"}));
     EXPECT_EQ(ShownPatterns(*dialog), QStringList({"*.snp", "*.dazov"}));
     EXPECT_EQ(dialog->findChild<QLineEdit*>("fileNameEdit")->text(), "*.snp;*.dazov");
     EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
