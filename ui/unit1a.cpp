@@ -227,9 +227,11 @@ void TFormMain::PutBasicText(const std::string& path) {
     const std::vector<std::string> notes = {"The program " + dialog.Name() + ", " +
                                             std::to_string(program.bytes.size()) + " bytes"};
     const QString text = tr("Sending %1 to the Spectrum.").arg(FileNameOf(path));
-    RunLiveSend(tr("Sending"), text, [&](ISendControl& control) {
-        SendBlocks(context_, LineSettings(), path, notes, blocks, control);
-    });
+    // The job runs on the transfers' thread after this returns: it keeps its own copies.
+    RunLiveSend(tr("Sending"), text,
+                [this, settings = LineSettings(), path, notes, blocks](TCancelToken& cancel) {
+                    SendBlocks(context_, settings, path, notes, blocks, cancel);
+                });
 }
 
 // A tape goes block by block as the Spectrum's loader asks for them.
