@@ -36,5 +36,7 @@ for ((run = 1; run <= runs; ++run)); do
   fi
   summary=$(grep -E "tests passed|tests failed" "$build/ctest-stress.log" || true)
   echo "== Run $run of $runs passed in $((SECONDS - started)) s: $summary"
+  # A Fuse test that passed after Fuse died from a signal says so only in ctest's full log.
+  grep -h "Fuse died from signal" "$build/Testing/Temporary/LastTest.log" | cut -c1-120 || true
 done
 echo "== All $runs runs passed under load"

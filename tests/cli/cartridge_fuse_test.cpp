@@ -3,10 +3,13 @@
 // the serial line. Skipped, with what is missing, where the ROMs or Fuse are not there.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "cartridge_builders.h"
 #include "cartridge_catalogue.h"
 #include "cli_process.h"
 #include "external_tools.h"
+#include "fuse_attempts.h"
 #include "fuse_spectrum.h"
 #include "tape_builders.h"
 #include "temp_dir.h"
@@ -31,8 +34,8 @@ constexpr char kBasicEnded[] =
     "\nbreak 0x15d4 if [0x5c45] == 10\ncommands 2\nprint [0x5c3a]\nexit 0\nend";
 
 struct TFuseRead {
-    TCliResult cli;
-    int fuseExit = -1;  // 0 once BASIC ended with a report
+    TCliResult cli{-1, "", ""};  // -1 also when dazov-cli never started
+    int fuseExit = -1;           // 0 once BASIC ended with a report
     std::string fuseOutput;
     std::string seen;  // for a failure message: what Fuse and the line did
 };
@@ -46,32 +49,37 @@ std::string ReadyMark(int line, int breakpoint) {
 
 // dazov-cli cartridge against Fuse, started once BASIC runs loaderLine. A script of the
 // debugger's that breaks where the ROM writes to a cartridge must not be given while the ROM
-// still writes (endOfBasic false).
-TFuseRead ReadThroughFuse(const TTempDir& dir, const std::string& tape,
-                          const std::string& cartridge, const std::string& out, int loaderLine,
-                          bool endOfBasic) {
-    TFuseSpectrum spectrum(dir.Root().string(), tape, cartridge,
-                           std::string(kTimeLimit) + (endOfBasic ? kBasicEnded : "") +
-                               ReadyMark(loaderLine, endOfBasic ? 3 : 2));
-    TFuseRead result;
-    if (!spectrum.WaitForPrint("0x5a")) {
-        result.seen =
-            "BASIC never reached line " + std::to_string(loaderLine) + "; " + spectrum.Seen();
+// still writes (endOfBasic false). Each run starts from a copy of the cartridge.
+TFuseRead ReadThroughFuse(const std::string& tape, const std::string& cartridge,
+                          const std::string& out, int loaderLine, bool endOfBasic) {
+    return RunOnFuse([&](TFuseAttempt& attempt) {
+        const std::string inserted = attempt.Dir().Path("inserted.mdr");
+        std::filesystem::copy_file(cartridge, inserted);
+        std::filesystem::remove(out);
+        TFuseSpectrum& spectrum =
+            attempt.StartFuse(tape, inserted,
+                              std::string(kTimeLimit) + (endOfBasic ? kBasicEnded : "") +
+                                  ReadyMark(loaderLine, endOfBasic ? 3 : 2));
+        TFuseRead result;
+        if (!spectrum.WaitForPrint("0x5a")) {
+            result.seen =
+                "BASIC never reached line " + std::to_string(loaderLine) + "; " + spectrum.Seen();
+            return result;
+        }
+        TCliProcess cli({"cartridge", "--port", spectrum.PortPath(), "--baud", "19200", out});
+        result.cli.exitCode = cli.WaitWhile([&] { return spectrum.Progressing(); });
+        result.cli.out = cli.Out();
+        result.cli.err = cli.Err();
+        if (endOfBasic) {
+            result.fuseExit = spectrum.Wait();
+            result.fuseOutput = spectrum.Output();
+        }
+        result.seen = (result.cli.exitCode == -1 ? "dazov-cli was killed as Fuse stopped making "
+                                                   "progress; "
+                                                 : "") +
+                      spectrum.Seen();
         return result;
-    }
-    TCliProcess cli({"cartridge", "--port", spectrum.PortPath(), "--baud", "19200", out});
-    result.cli.exitCode = cli.WaitWhile([&] { return spectrum.Progressing(); });
-    result.cli.out = cli.Out();
-    result.cli.err = cli.Err();
-    if (endOfBasic) {
-        result.fuseExit = spectrum.Wait();
-        result.fuseOutput = spectrum.Output();
-    }
-    result.seen = (result.cli.exitCode == -1 ? "dazov-cli was killed as Fuse stopped making "
-                                               "progress; "
-                                             : "") +
-                  spectrum.Seen();
-    return result;
+    });
 }
 
 class CliCartridgeFuseTest : public ::testing::Test {
@@ -101,7 +109,7 @@ TEST_F(CliCartridgeFuseTest, ReadsACartridgeTheRomFormattedAndFilled) {
     // 0x15D4 is also inside the Interface 1 ROM's cartridge writing, which FORMAT in line 10
     // runs: no check of BASIC's end here.
     const TFuseRead read =
-        ReadThroughFuse(dir, tape, dir.Path("blank.mdr"), dir.Path("got.mdr"), 90, false);
+        ReadThroughFuse(tape, dir.Path("blank.mdr"), dir.Path("got.mdr"), 90, false);
     const TCliResult& result = read.cli;
     ASSERT_EQ(result.exitCode, 0) << result.err << read.seen;
 
@@ -147,7 +155,7 @@ TEST_F(CliCartridgeFuseTest, GivesBackTheImageFuseHoldsSectorForSector) {
     WriteCartridgeImage(cartridge, dir.Path("held.mdr"));
     const std::string tape = Tape(dir, "10 FORMAT \"b\";19200: LOAD *\"b\"\n");
     const TFuseRead read =
-        ReadThroughFuse(dir, tape, dir.Path("held.mdr"), dir.Path("got.mdr"), 10, true);
+        ReadThroughFuse(tape, dir.Path("held.mdr"), dir.Path("got.mdr"), 10, true);
     const TCliResult& result = read.cli;
     ASSERT_EQ(result.exitCode, 0) << result.err << read.seen;
     // The reader gave the Spectrum back to BASIC, which ended with "0 OK".

@@ -9,9 +9,10 @@
 
 #include "cli_process.h"
 #include "external_tools.h"
-#include "fuse_spectrum.h"
+#include "fuse_attempts.h"
 #include "machine_snapshot_builders.h"
 #include "snapshot_load.h"
+#include "spectrum_roms.h"
 #include "temp_dir.h"
 
 namespace {
@@ -39,12 +40,46 @@ std::vector<unsigned> Expected(const TMachineSnapshot& s) {
 }
 
 // The tape Fuse loads: a program that runs FORMAT "b";19200: LOAD *"b".
-void WriteBootTape(const TTempDir& dir) {
+bool WriteBootTape(const TTempDir& dir) {
     const std::string program = "10 FORMAT \"b\";19200: LOAD *\"b\"\n";
     WriteBytes(dir.Path("boot.bas"), std::vector<std::uint8_t>(program.begin(), program.end()));
     const TCommandResult made = RunCommand("zmakebas -a 10 -o " + Quoted(dir.Path("boot.tap")) +
                                            " " + Quoted(dir.Path("boot.bas")));
-    ASSERT_EQ(made.status, 0) << made.output;
+    return made.status == 0;
+}
+
+// What a send to Fuse left: dazov-cli's end, Fuse's exit code and output, and for a failure
+// message what Fuse and the line did.
+struct TSentToFuse {
+    TCliResult cli{-1, "", ""};
+    int fuseExit = -1;
+    std::string fuseOutput;
+    std::string seen;
+};
+
+// dazov-cli sends the snapshot to Fuse running FORMAT "b";19200: LOAD *"b", each run from
+// the start in a fresh folder.
+TSentToFuse SendToFuse(const std::vector<std::uint8_t>& z80, const std::string& script,
+                       TFuseMachine machine) {
+    return RunOnFuse([&](TFuseAttempt& attempt) {
+        TSentToFuse sent;
+        if (!WriteBootTape(attempt.Dir())) {
+            sent.seen = "zmakebas did not make the tape";
+            return sent;
+        }
+        const std::string game = attempt.Dir().Path("game.z80");
+        WriteBytes(game, z80);
+        TFuseSpectrum& fuse = attempt.StartFuse("boot.tap", "", script, machine);
+        TCliProcess cli({"send", "--port", fuse.PortPath(), "--baud", "19200", game});
+        sent.cli = {cli.WaitWhile([&] { return fuse.Progressing(); }), cli.Out(), cli.Err()};
+        sent.fuseExit = fuse.Wait();
+        sent.fuseOutput = fuse.Output();
+        sent.seen = (sent.cli.exitCode == -1 ? "dazov-cli was killed as Fuse stopped making "
+                                               "progress; "
+                                             : "") +
+                    fuse.Seen();
+        return sent;
+    });
 }
 
 TEST_P(SnapshotOnFuse, ResumesWithTheSnapshotsRegistersAndRam) {
@@ -53,9 +88,6 @@ TEST_P(SnapshotOnFuse, ResumesWithTheSnapshotsRegistersAndRam) {
     const std::string missing = TFuseSpectrum::MissingParts(machine);
     if (!missing.empty()) GTEST_SKIP() << "Fuse with the real ROMs is needed: " << missing;
     ASSERT_FALSE(FindTool("zmakebas").empty()) << "zmakebas is not installed";
-
-    TTempDir dir;
-    WriteBootTape(dir);
 
     TMachineSnapshot snapshot =
         SampleMachineSnapshot(c.is128K ? TMachineModel::Spectrum128K : TMachineModel::Spectrum48K);
@@ -70,7 +102,6 @@ TEST_P(SnapshotOnFuse, ResumesWithTheSnapshotsRegistersAndRam) {
     snapshot.banks[2][0] = 0x18;  // JR $: the program the snapshot resumes
     snapshot.banks[2][1] = 0xFE;
     if (c.is128K) snapshot.pagingPort = 0x14;  // ROM 1, bank 4 at 0xC000
-    WriteBytes(dir.Path("game.z80"), MachineSnapshotFileBytes(snapshot, ".z80"));
     const TSnapshotLoad load = PlanSnapshotLoad(snapshot, false);
 
     std::ostringstream script;
@@ -84,17 +115,15 @@ TEST_P(SnapshotOnFuse, ResumesWithTheSnapshotsRegistersAndRam) {
     }
     script << "exit 0\nend\nbreak time 0 if spectrum:frames > 50000\ncommands 2\nexit 3\nend";
 
-    TFuseSpectrum fuse(dir.Root().string(), "boot.tap", "", script.str(), machine);
-    TCliProcess cli({"send", "--port", fuse.PortPath(), "--baud", "19200", dir.Path("game.z80")});
-    ASSERT_EQ(cli.WaitWhile([&] { return fuse.Progressing(); }), 0)
-        << cli.Err() << "(-1: killed as Fuse stopped making progress)\n"
-        << fuse.Seen();
-    ASSERT_EQ(fuse.Wait(), 0) << "Fuse did not reach the snapshot's PC (exit code 3: its frame "
-                                 "limit)\n"
-                              << fuse.Seen();
+    const TSentToFuse sent =
+        SendToFuse(MachineSnapshotFileBytes(snapshot, ".z80"), script.str(), machine);
+    ASSERT_EQ(sent.cli.exitCode, 0) << sent.cli.err << sent.seen;
+    ASSERT_EQ(sent.fuseExit, 0) << "Fuse did not reach the snapshot's PC (exit code 3: its frame "
+                                   "limit)\n"
+                                << sent.seen;
 
     std::vector<unsigned> printed;
-    std::istringstream out(fuse.Output());
+    std::istringstream out(sent.fuseOutput);
     for (std::string line; std::getline(out, line);) {
         if (line.rfind("0x", 0) == 0) printed.push_back(std::stoul(line, nullptr, 16));
     }
@@ -158,11 +187,8 @@ TEST_P(WrongMachineOnFuse, RefusesA128KSnapshotOnBothEndsAndBasicCarriesOn) {
     if (!missing.empty()) GTEST_SKIP() << "Fuse with the real ROMs is needed: " << missing;
     ASSERT_FALSE(FindTool("zmakebas").empty()) << "zmakebas is not installed";
 
-    TTempDir dir;
-    WriteBootTape(dir);
     TMachineSnapshot snapshot = SampleMachineSnapshot(TMachineModel::Spectrum128K);
     FillLikeAGame(snapshot, 23);
-    WriteBytes(dir.Path("game.z80"), MachineSnapshotFileBytes(snapshot, ".z80"));
 
     // The ROM waits for a key after BASIC's report, once the loader is in (its first byte a
     // DI); ERR_NR then holds the report less one.
@@ -178,31 +204,32 @@ TEST_P(WrongMachineOnFuse, RefusesA128KSnapshotOnBothEndsAndBasicCarriesOn) {
     script << "exit 0\nend\nbreak time 0 if spectrum:frames > 50000\ncommands " << first + 1
            << "\nexit 3\nend";
 
-    TFuseSpectrum fuse(dir.Root().string(), "boot.tap", "", script.str(), c.machine);
-    TCliProcess cli({"send", "--port", fuse.PortPath(), "--baud", "19200", dir.Path("game.z80")});
-    const TCliResult sent{cli.WaitWhile([&] { return fuse.Progressing(); }), cli.Out(), cli.Err()};
-    EXPECT_EQ(sent.exitCode, 1) << sent.err << "(-1: killed as Fuse stopped making progress)\n"
-                                << fuse.Seen();
-    const std::size_t error = sent.err.find("Transfer Error\n");
-    EXPECT_NE(error, std::string::npos) << sent.err;
-    EXPECT_NE(sent.err.find("This is a 128K snapshot: this Spectrum cannot page its memory. On a "
-                            "128K, use 128 BASIC.\n",
-                            error),
-              std::string::npos)
-        << sent.err;
-    ASSERT_EQ(fuse.Wait(), 0) << "BASIC did not come back with a report (exit code 3: its frame "
-                                 "limit)\n"
-                              << fuse.Seen();
+    const TSentToFuse sent =
+        SendToFuse(MachineSnapshotFileBytes(snapshot, ".z80"), script.str(), c.machine);
+    EXPECT_EQ(sent.cli.exitCode, 1) << sent.cli.err << sent.seen;
+    const std::size_t error = sent.cli.err.find("Transfer Error\n");
+    EXPECT_NE(error, std::string::npos) << sent.cli.err;
+    EXPECT_NE(
+        sent.cli.err.find("This is a 128K snapshot: this Spectrum cannot page its memory. On a "
+                          "128K, use 128 BASIC.\n",
+                          error),
+        std::string::npos)
+        << sent.cli.err;
+    ASSERT_EQ(sent.fuseExit, 0) << "BASIC did not come back with a report (exit code 3: its "
+                                   "frame limit)\n"
+                                << sent.seen;
 
     std::vector<unsigned> printed;
-    std::istringstream out(fuse.Output());
+    std::istringstream out(sent.fuseOutput);
     for (std::string line; std::getline(out, line);) {
         if (line.rfind("0x", 0) == 0) printed.push_back(std::stoul(line, nullptr, 16));
     }
     ASSERT_EQ(printed.size(), 1u + 0x1800);
     EXPECT_EQ(printed[0], 0xFFu) << "report 0 OK";
+    const std::string romName = c.machine == TFuseMachine::Spectrum48K ? "48.rom" : "128-1.rom";
+    std::string missingRom;
     const std::vector<std::uint8_t> rom =
-        ReadBytes(dir.Path(c.machine == TFuseMachine::Spectrum48K ? "48.rom" : "128-1.rom"));
+        ReadBytes(RomFolder({romName}, missingRom) + "/" + romName);
     const std::vector<std::string> screen = ScreenText({printed.begin() + 1, printed.end()}, rom);
     const std::vector<std::string> message = {
         "This is a 128K snapshot:", "this Spectrum cannot page its", "memory.",

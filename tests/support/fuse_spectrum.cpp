@@ -195,6 +195,7 @@ int TFuseSpectrum::Wait(std::chrono::milliseconds guard) {
     ReadLog();
     const std::lock_guard<std::mutex> lock(mutex_);
     waited_ = true;
+    exitCode_ = code;
     if (code == -1) {
         ending_ = "Fuse was killed: no frame and no byte on the line for " +
                   std::to_string(std::chrono::duration_cast<std::chrono::seconds>(guard).count()) +
@@ -245,6 +246,12 @@ std::string TFuseSpectrum::Seen() {
          << " s ago. Fuse printed:\n"
          << output_ << logLine_;
     return text.str();
+}
+
+int TFuseSpectrum::CrashSignal() {
+    if (!waited_ && fuse_ && fuse_->Ended()) Wait(kHangGuard);
+    // A signal n ends it with 128 + n; our own kill for no progress gives -1.
+    return exitCode_ > 128 && exitCode_ < 128 + 65 ? exitCode_ - 128 : 0;
 }
 
 void TFuseSpectrum::Bridge() {

@@ -66,6 +66,10 @@ class TFuseSpectrum {
     // For a failure message: how Fuse ended, its progress, the last bytes each way and its
     // output.
     std::string Seen();
+    // The signal that ended Fuse by itself (it crashes now and then on a loaded machine);
+    // 0 while it runs, after an exit of its own and when it was killed for making no
+    // progress.
+    int CrashSignal();
 
   private:
     void StartFuse(const std::string& command, const std::string& home);
@@ -98,4 +102,5 @@ class TFuseSpectrum {
     std::vector<std::uint8_t> lastFromSpectrum_;
     std::string ending_ = "Fuse is still running";
     bool waited_ = false;
+    int exitCode_ = 0;
 };
