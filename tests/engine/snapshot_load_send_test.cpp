@@ -155,7 +155,7 @@ TEST(SnapshotLoadSendRates, TheBootstrapAndTheStreamLogTheirRealRates) {
     TActivityLog log{view, clock};
     TTransferState state;
     TTransferContext context{state, log, link, {}};
-    TUninterruptedSend uninterrupted;
+    TCancelToken uninterrupted;
 
     ASSERT_EQ(
         SendSnapshotLoad(context, {"ttyUSB0", kRomBaud, 8192}, "game.sna", {}, load, uninterrupted)
