@@ -12,6 +12,8 @@
 #include "loader_tapes.h"
 #include "machine_snapshot.h"
 #include "pty_peer.h"
+#include "snapshot_load.h"
+#include "spectrum/snapshot_loader.h"
 #include "spectrum_roms.h"
 #include "temp_dir.h"
 
@@ -55,8 +57,8 @@ TEST_F(CliTapeEmulation, ConvertWritesTheMachineTheTapeReachesInEachFormat) {
 TEST_F(CliTapeEmulation, SendEmulateSendsWhatTheSnapshotOfThatMachineSends) {
     const std::string snapshotPath = dir_.Path("game.szx");
     ASSERT_EQ(RunCli({"convert", tape_.path, snapshotPath}).exitCode, 0);
-    const std::vector<std::uint8_t> expected =
-        RomPaceLineBytes(PlanSnapshotLoad(ReadMachineSnapshot(snapshotPath), false));
+    const TSnapshotLoad load = PlanSnapshotLoad(ReadMachineSnapshot(snapshotPath), false);
+    const std::vector<std::uint8_t> expected = RomPaceLineBytes(load);
 
     TPtyPeer peer;
     TCliResult result{};
@@ -64,7 +66,11 @@ TEST_F(CliTapeEmulation, SendEmulateSendsWhatTheSnapshotOfThatMachineSends) {
         result =
             RunCli({"send", "--port", peer.PortPath(), "--baud", "19200", "--emulate", tape_.path});
     });
-    const std::vector<std::uint8_t> line = peer.Read(expected.size(), 28s);
+    // The loader answers that it is ready before it reads the stream.
+    std::vector<std::uint8_t> line = peer.Read(BootstrapLineLength(load), 28s);
+    peer.Write({spectrum::snapshot_loader::kREADY});
+    const std::vector<std::uint8_t> stream = peer.Read(expected.size() - line.size(), 28s);
+    line.insert(line.end(), stream.begin(), stream.end());
     cli.join();
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(line, expected);

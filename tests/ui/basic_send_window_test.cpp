@@ -57,6 +57,7 @@ class BasicSendWindowTest : public ::testing::Test {
 
 TEST_F(BasicSendWindowTest, SendPutsTheProgramOnTheLineWithItsStartLine) {
     PutText("SendProgram", 20);
+    f.WaitForTransferEnd();
     const TOutgoingBlock block = ProgramBlock(TokeniseBasicText(kText), 20);
     std::vector<std::uint8_t> expected(block.header.bytes.begin(), block.header.bytes.end());
     expected.insert(expected.end(), block.data.begin(), block.data.end());
