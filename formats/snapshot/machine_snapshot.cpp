@@ -12,6 +12,10 @@
 
 namespace {
 
+// Shorter than any snapshot of a machine: a .z80's first header and the end of its RAM, or an
+// .szx's header and its registers. libspectrum reads past the end of shorter files.
+constexpr std::size_t kShortestSnapshot = 34;
+
 [[noreturn]] void Refuse(const std::string& name, const std::string& why) {
     throw TransferError("Cannot load snapshot \"" + name + "\": " + why);
 }
@@ -110,6 +114,7 @@ TMachineSnapshot ReadMachineSnapshot(const std::string& path) {
     const TLibraryInput input =
         ReadLibraryInput(path, TImageClass::Snapshot, "Cannot load snapshot \"" + path + "\"");
     const std::vector<std::uint8_t>& bytes = input.bytes;
+    if (bytes.size() < kShortestSnapshot) Refuse(name, "it is too short to be a snapshot");
     const libspectrum_id_t format = input.kind->type;
     StartLibspectrum();
     std::unique_ptr<libspectrum_snap, TSnapDeleter> snap(libspectrum_snap_alloc());
