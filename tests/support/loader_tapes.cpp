@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <regex>
+#include <sstream>
 #include <stdexcept>
 
 #include "external_tools.h"
@@ -35,12 +35,20 @@ void Run(const std::string& command) {
 }
 
 std::uint16_t Symbol(const std::string& symbols, const std::string& name) {
-    const std::regex line(name + "\\s+EQU\\s+0*([0-9A-F]+)H");
-    std::smatch match;
-    if (!std::regex_search(symbols, match, line)) {
-        throw std::runtime_error("pasmo gave no address for " + name);
+    // pasmo's lines read "NAME EQU 0ABCDH"; read word by word, as std::regex trips GCC 12's
+    // uninitialised-use warning in the sanitizer build.
+    std::istringstream lines(symbols);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string label, equ, value;
+        if (words >> label >> equ >> value && label == name && equ == "EQU" && value.size() > 1 &&
+            value.back() == 'H') {
+            value.pop_back();
+            return static_cast<std::uint16_t>(std::stoul(value, nullptr, 16));
+        }
     }
-    return static_cast<std::uint16_t>(std::stoul(match[1], nullptr, 16));
+    throw std::runtime_error("pasmo gave no address for " + name);
 }
 
 // The blocks of a TAP image as TZX standard-speed blocks.
