@@ -11,10 +11,7 @@ runs=${1:-20}
 build=${BUILD_DIR:-build}
 pattern=${TESTS:-Fuse|TransferOverPty|VirtualSpectrum|CliTransfer|CliCartridgeTransfer}
 export QT_QPA_PLATFORM=offscreen
-# The ROMs beside the source tree, or those of the checkout this worktree came from.
-if [[ -z "${DAZOV_ROMS:-}" && ! -d ../shared/roms && -d /work/shared/roms ]]; then
-  export DAZOV_ROMS=/work/shared/roms
-fi
+# The tests find the ROMs in ../shared/roms, or wherever DAZOV_ROMS names.
 
 loops=()
 stop_loops() {
